@@ -1,0 +1,30 @@
+# The plug-in's identity: one place for the values the host description, the
+# editor's about panel and the tools read. JUCE turns them into JucePlugin_*
+# definitions of the shared code.
+
+set(WUMP_PRODUCT_NAME "Wump")
+set(WUMP_COMPANY_NAME "Mallow Audio")
+set(WUMP_DESCRIPTION
+    "A room-mic and overheads compressor on one knob: a 1970s British FET compressor, modded.")
+
+# The maker's web site is a build setting. The default is a placeholder under
+# the reserved example.com domain.
+set(WUMP_MAKER_HOST "mallowaudio.example.com" CACHE STRING
+    "Host name of the maker's web site (shown and opened over https by the about panel)")
+if(NOT WUMP_MAKER_HOST MATCHES "^[A-Za-z0-9]([A-Za-z0-9.-]*[A-Za-z0-9])?$")
+    message(FATAL_ERROR "WUMP_MAKER_HOST must be a plain host name, got '${WUMP_MAKER_HOST}'")
+endif()
+set(WUMP_MAKER_WEBSITE "https://${WUMP_MAKER_HOST}/")
+
+# Effect identifier: the maker's domain reversed, then the product in lower case.
+string(REPLACE "." ";" _wump_domain_parts "${WUMP_MAKER_HOST}")
+list(REVERSE _wump_domain_parts)
+list(JOIN _wump_domain_parts "." _wump_reversed)
+string(TOLOWER "${WUMP_PRODUCT_NAME}" _wump_lower)
+set(WUMP_EFFECT_IDENTIFIER "${_wump_reversed}.${_wump_lower}")
+
+# Saved sessions refer to the LV2 URI: it never changes, whatever the web site setting says.
+set(WUMP_LV2_URI "https://mallowaudio.example.com/plugins/wump")
+
+# Where an AAX SDK lives (macOS and Windows builders); empty means no AAX format.
+set(WUMP_AAX_SDK_PATH "" CACHE PATH "Path to the AAX SDK; empty builds no AAX format")

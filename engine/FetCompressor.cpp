@@ -1,0 +1,3 @@
+#include "engine/FetCompressor.h"
+
+void FetCompressor::prepare(double, int) {}

@@ -1,0 +1,6 @@
+#include "engine/WumpProcessor.h"
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new WumpProcessor();
+}
