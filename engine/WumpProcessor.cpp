@@ -1,23 +1,206 @@
 #include "engine/WumpProcessor.h"
 
+#include <cmath>
+#include <locale>
+#include <sstream>
+
+namespace
+{
+constexpr double twoPi = 6.283185307179586;
+
+juce::String knobText(float value, int)
+{
+    std::ostringstream stream;
+    stream.imbue(std::locale::classic());
+    stream << (double) value;
+    return juce::String(stream.str());
+}
+
+inline float finiteOrZero(float x) noexcept
+{
+    return std::isfinite(x) ? x : 0.0f;
+}
+} // namespace
+
+void WumpProcessor::BandMeter::prepare(double fs) noexcept
+{
+    c120 = (float) (1.0 - std::exp(-twoPi * 120.0 / fs));
+    c150 = (float) (1.0 - std::exp(-twoPi * 150.0 / fs));
+    c1500 = (float) (1.0 - std::exp(-twoPi * 1500.0 / fs));
+    c5000 = (float) (1.0 - std::exp(-twoPi * 5000.0 / fs));
+    lp120 = lp150 = lp1500 = lp5000 = 0.0f;
+}
+
+void WumpProcessor::BandMeter::measure(const float* const* channels, int n, int N, float& low, float& mid,
+                                       float& high) noexcept
+{
+    low = mid = high = 0.0f;
+    const float scale = n >= 2 ? 0.5f : 1.0f;
+    for (int i = 0; i < N; ++i)
+    {
+        float m = 0.0f;
+        for (int j = 0; j < n; ++j)
+            m += finiteOrZero(channels[j][i]);
+        m *= scale;
+        lp120 += (m - lp120) * c120;
+        lp150 += (m - lp150) * c150;
+        lp1500 += (m - lp1500) * c1500;
+        lp5000 += (m - lp5000) * c5000;
+        low = std::max(low, std::abs(lp120));
+        mid = std::max(mid, std::abs(lp1500 - lp150));
+        high = std::max(high, std::abs(m - lp5000));
+    }
+}
+
 WumpProcessor::WumpProcessor()
     : AudioProcessor(BusesProperties()
                          .withInput("Input", juce::AudioChannelSet::stereo(), true)
                          .withOutput("Output", juce::AudioChannelSet::stereo(), true)),
       apvts(*this, nullptr, "STATE", createParameterLayout())
 {
+    wumpValue = apvts.getRawParameterValue("wump");
+    setLatencySamples(6);
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout WumpProcessor::createParameterLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    layout.add(std::make_unique<juce::AudioParameterFloat>(juce::ParameterID{"wump", 1}, "Wump",
-                                                           juce::NormalisableRange<float>(0.0f, 100.0f, 0.1f),
-                                                           35.0f));
+    layout.add(std::make_unique<juce::AudioParameterFloat>(
+        juce::ParameterID{"wump", 1}, "Wump", juce::NormalisableRange<float>(0.0f, 100.0f, 0.1f, 1.0f, false), 35.0f,
+        juce::AudioParameterFloatAttributes().withStringFromValueFunction(knobText)));
     return layout;
+}
+
+void WumpProcessor::prepareToPlay(double sampleRate, int)
+{
+    bandMeter.prepare(sampleRate);
+    compressor.prepare(sampleRate, std::max(1, getTotalNumOutputChannels()));
+    compressor.setKnob((double) wumpValue->load());
+    applyRestoredLevel();
+    setLatencySamples(6);
+}
+
+bool WumpProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
+{
+    const auto out = layouts.getMainOutputChannelSet();
+    if (out != juce::AudioChannelSet::mono() && out != juce::AudioChannelSet::stereo())
+        return false;
+    return layouts.getMainInputChannelSet() == out;
+}
+
+void WumpProcessor::raise(std::atomic<float>& held, float value) noexcept
+{
+    float current = held.load();
+    while (current < value && !held.compare_exchange_weak(current, value))
+    {
+    }
+}
+
+void WumpProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const int numIn = getTotalNumInputChannels();
+    const int numOut = getTotalNumOutputChannels();
+    const int N = buffer.getNumSamples();
+    for (int c = numIn; c < numOut && c < buffer.getNumChannels(); ++c)
+        buffer.clear(c, 0, N);
+
+    const int n = std::min(buffer.getNumChannels(), numOut);
+
+    applyRestoredLevel();
+
+    const float* const* input = buffer.getArrayOfReadPointers();
+    if (input != nullptr && n >= 1 && N >= 1)
+        compressor.feedBypassDelay(input, n, N);
+
+    float low = 0.0f, mid = 0.0f, high = 0.0f;
+    const bool hasAudio = input != nullptr && n >= 1 && N >= 1;
+    if (hasAudio)
+        bandMeter.measure(input, n, N, low, mid, high);
+
+    compressor.setKnob((double) wumpValue->load());
+
+    float* const* channels = buffer.getArrayOfWritePointers();
+    compressor.process(channels, n, N);
+
+    savedPartLevelDb.store(compressor.getPartLevelDb(), std::memory_order_relaxed);
+    savedPartSeconds.store(compressor.getPartSeconds(), std::memory_order_relaxed);
+
+    raise(grPeakDb, compressor.getBlockMaxGrDb());
+    raise(lowBandPeak, low);
+    raise(midBandPeak, mid);
+    raise(highBandPeak, high);
+
+    blockCounter.fetch_add(1);
+}
+
+void WumpProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const int numIn = getTotalNumInputChannels();
+    const int numOut = getTotalNumOutputChannels();
+    const int N = buffer.getNumSamples();
+    for (int c = numIn; c < numOut && c < buffer.getNumChannels(); ++c)
+        buffer.clear(c, 0, N);
+
+    float* const* channels = buffer.getArrayOfWritePointers();
+    compressor.processBypassed(channels, std::min(buffer.getNumChannels(), numOut), N);
+
+    grPeakDb.store(0.0f);
+    blockCounter.fetch_add(1);
 }
 
 juce::AudioProcessorEditor* WumpProcessor::createEditor()
 {
     return new juce::GenericAudioProcessorEditor(*this);
+}
+
+void WumpProcessor::getStateInformation(juce::MemoryBlock& destData)
+{
+    const auto state = apvts.copyState();
+    const auto xml = state.createXml();
+    if (xml == nullptr)
+        return;
+    const double seconds = savedPartSeconds.load(std::memory_order_relaxed);
+    const double level = savedPartLevelDb.load(std::memory_order_relaxed);
+    if (seconds > 0.0)
+    {
+        xml->setAttribute("partLevelDb", level);
+        xml->setAttribute("partSeconds", seconds);
+    }
+    copyXmlToBinary(*xml, destData);
+}
+
+void WumpProcessor::setStateInformation(const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+    const auto xml = getXmlFromBinary(data, sizeInBytes);
+    if (xml == nullptr || !xml->hasTagName(apvts.state.getType()))
+        return;
+
+    const double seconds = xml->getDoubleAttribute("partSeconds", 0.0);
+    if (seconds > 0.0)
+    {
+        restoreLevelDb.store(xml->getDoubleAttribute("partLevelDb", -24.0), std::memory_order_relaxed);
+        restoreSeconds.store(seconds, std::memory_order_relaxed);
+        restorePending.store(true, std::memory_order_release);
+    }
+    xml->removeAttribute("partLevelDb");
+    xml->removeAttribute("partSeconds");
+    apvts.replaceState(juce::ValueTree::fromXml(*xml));
+}
+
+void WumpProcessor::applyRestoredLevel() noexcept
+{
+    if (!restorePending.exchange(false, std::memory_order_acquire))
+        return;
+    double level = restoreLevelDb.load(std::memory_order_relaxed);
+    const double seconds = restoreSeconds.load(std::memory_order_relaxed);
+    if (!std::isfinite(level) || !(seconds > 0.0))
+        return;
+    level = juce::jlimit(-80.0, 6.0, level);
+    compressor.installPartLevel(level, seconds);
 }
