@@ -66,8 +66,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout WumpProcessor::createParamet
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
     layout.add(std::make_unique<juce::AudioParameterFloat>(
-        juce::ParameterID{"wump", 1}, "Wump", juce::NormalisableRange<float>(0.0f, 100.0f, 0.1f, 1.0f, false), 35.0f,
-        juce::AudioParameterFloatAttributes().withStringFromValueFunction(knobText)));
+        juce::ParameterID{"wump", 1}, "Wump", juce::NormalisableRange<float>(0.0f, 100.0f, 0.1f, 1.0f, false),
+        35.0f, juce::AudioParameterFloatAttributes().withStringFromValueFunction(knobText)));
     return layout;
 }
 
@@ -179,6 +179,12 @@ void WumpProcessor::setStateInformation(const void* data, int sizeInBytes)
         return;
     const auto xml = getXmlFromBinary(data, sizeInBytes);
     if (xml == nullptr || !xml->hasTagName(apvts.state.getType()))
+        return;
+    // The parser accepts some truncated documents (cut right after the root's name, say) as an
+    // element without the knob, which would reset it to the default: such a state is not used.
+    const auto* knob = xml->getChildByAttribute("id", "wump");
+    if (knob == nullptr || !knob->hasTagName("PARAM") || !knob->hasAttribute("value") ||
+        !std::isfinite(knob->getDoubleAttribute("value")))
         return;
 
     const double seconds = xml->getDoubleAttribute("partSeconds", 0.0);
