@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstring>
 
+#include <emmintrin.h>
+#include <immintrin.h>
+
 namespace
 {
 constexpr double pi = 3.141592653589793;
@@ -71,23 +74,50 @@ inline void knobSegment(double value, int& segment, double& fraction) noexcept
 
 } // namespace
 
-// One branch: N first-order allpass sections in series.
-template <int N, typename Sections>
-static inline double runBranch(Sections& sections, const double* coefficients, int first, double s) noexcept
+FetCompressor::FetCompressor()
 {
-    for (int k = 0; k < N; ++k)
+    for (int p = 0; p < modelLanes; ++p)
     {
-        const double c = coefficients[first + 2 * k];
-        auto& sec = sections[(size_t) k];
-        const double y = c * (s - sec.y) + sec.x;
-        sec.x = s;
-        sec.y = flushed(y);
-        s = y;
+        models.scGain[p] = models.threshold[p] = models.threshold2[p] = 1.0;
+        models.knee[p] = models.knee2[p] = 0.329;
+        models.inGain[p] = models.outScale[p] = models.driveGain[p] = 0.0;
+        models.chargeC1C1[p] = models.releaseC1C1[p] = models.chargeC1C2[p] = models.releaseC1C2[p] = 0.0;
+        models.chargeC2C1[p] = models.releaseC2C1[p] = models.chargeC2C2[p] = models.releaseC2C2[p] = 0.0;
+        models.chargeC1Drive[p] = models.chargeC2Drive[p] = 0.0;
+        models.vC1[p] = models.vC2[p] = models.peakV[p] = models.outPeak[p] = 0.0;
+        models.outPower[p] = models.outPowerSlow[p] = models.correctionDb[p] = 0.0;
     }
-    return s;
+    vectorKernels = __builtin_cpu_supports("avx2");
+    refreshTimingSteps();
 }
 
-FetCompressor::FetCompressor() = default;
+void FetCompressor::setVectorKernels(bool enabled) noexcept
+{
+    vectorKernels = enabled && __builtin_cpu_supports("avx2");
+}
+
+void FetCompressor::refreshTimingSteps() noexcept
+{
+    const double h = dtOs / 2.0;
+    const double g = 1.0 / couplingOhms;
+    const double m = g / c1Farads;
+    const double o = -(g / c2Farads) * h;
+    timingHM = h * m;
+    timingHG2 = h * (g / c2Farads);
+    timingOnePlusO = 1.0 + o;
+    timingOneMinusO = 1.0 - o;
+    timingA12 = -h * m;
+    timingA21 = -h * (g / c2Farads);
+    for (TimingStep* step : {&releaseStep, &chargeStep})
+    {
+        const double Ga = step == &chargeStep ? attackSiemens : 0.0;
+        const double f = -(1.0 / releaseOhms + Ga + g) / c1Farads * h;
+        step->ga = Ga;
+        step->onePlusF = 1.0 + f;
+        step->oneMinusF = 1.0 - f;
+        step->det = (1.0 - f) * (1.0 - o) - timingA12 * timingA21;
+    }
+}
 
 void FetCompressor::prepare(double fs, int channels)
 {
@@ -139,18 +169,19 @@ void FetCompressor::prepare(double fs, int channels)
         kStage2[4] = (1.0 - K / Q + K * K) / a0;
     }
 
-    for (int p = 0; p < numKnobPoints; ++p)
+    for (int p = 0; p < modelLanes; ++p)
     {
-        auto& m = models[(size_t) p];
-        const KnobSettings s = settingsFor(10.0 * p, -24.0);
-        m.scGain = s.sidechainOhms / 10000.0 + 1.0;
-        m.threshold = std::pow(m.scGain, 0.416);
-        m.threshold2 = std::pow(10.0, 0.4) * m.threshold;
-        m.knee = 0.329 * m.threshold;
-        m.knee2 = 0.329 * m.threshold2;
-        m.driveGain = std::pow(10.0, s.driveDb / 20.0);
-        m.inGain = m.driveGain * inputGain;
-        m.outScale = (1.0 + rho0) * m.inGain;
+        // The idle twelfth lane copies the last point so that it computes nothing unusual.
+        const int point = std::min(p, numKnobPoints - 1);
+        const KnobSettings s = settingsFor(10.0 * point, -24.0);
+        models.scGain[p] = s.sidechainOhms / 10000.0 + 1.0;
+        models.threshold[p] = std::pow(models.scGain[p], 0.416);
+        models.threshold2[p] = std::pow(10.0, 0.4) * models.threshold[p];
+        models.knee[p] = 0.329 * models.threshold[p];
+        models.knee2[p] = 0.329 * models.threshold2[p];
+        models.driveGain[p] = std::pow(10.0, s.driveDb / 20.0);
+        models.inGain[p] = models.driveGain[p] * inputGain;
+        models.outScale[p] = (1.0 + rho0) * models.inGain[p];
 
         const double h = dt / 2.0;
         const double g = 1.0 / couplingOhms;
@@ -168,20 +199,20 @@ void FetCompressor::prepare(double fs, int channels)
             const double c22 = ((1.0 + o) * (1.0 - f) - h * (g / c1Farads) * a21) / det;
             if (charging)
             {
-                m.chargeC1C1 = c11;
-                m.chargeC1C2 = c12;
-                m.chargeC2C1 = c21;
-                m.chargeC2C2 = c22;
+                models.chargeC1C1[p] = c11;
+                models.chargeC1C2[p] = c12;
+                models.chargeC2C1[p] = c21;
+                models.chargeC2C2[p] = c22;
                 const double F = Ga * dt / c1Farads;
-                m.chargeC1Drive = (1.0 - o) * F / det;
-                m.chargeC2Drive = -a21 * F / det;
+                models.chargeC1Drive[p] = (1.0 - o) * F / det;
+                models.chargeC2Drive[p] = -a21 * F / det;
             }
             else
             {
-                m.releaseC1C1 = c11;
-                m.releaseC1C2 = c12;
-                m.releaseC2C1 = c21;
-                m.releaseC2C2 = c22;
+                models.releaseC1C1[p] = c11;
+                models.releaseC1C2[p] = c12;
+                models.releaseC2C1[p] = c21;
+                models.releaseC2C2[p] = c22;
             }
         }
     }
@@ -194,8 +225,7 @@ void FetCompressor::prepare(double fs, int channels)
 
 void FetCompressor::reset()
 {
-    for (auto& c : channelStates)
-        c = ChannelState();
+    channels = ChannelStates();
     vC1 = vC2 = peakV = 0.0;
     detector = {0.0, 0.0};
     knob = knobTarget;
@@ -205,8 +235,8 @@ void FetCompressor::reset()
     bypassWriteIndex = 0;
     grDb = 0.0f;
 
-    for (auto& m : models)
-        m.vC1 = m.vC2 = m.peakV = m.outPeak = 0.0;
+    for (int p = 0; p < modelLanes; ++p)
+        models.vC1[p] = models.vC2[p] = models.peakV[p] = models.outPeak[p] = 0.0;
     for (auto& k : kState)
         k = {0.0, 0.0, 0.0, 0.0};
     kPower = 0.0;
@@ -291,6 +321,7 @@ void FetCompressor::applySettings(const KnobSettings& s)
     threshold = std::pow(scGain, 0.416);
     attackSiemens = 1.0 / s.attackOhms;
     releaseOhms = s.releaseOhms;
+    refreshTimingSteps();
     driveGain = std::pow(10.0, s.driveDb / 20.0);
     setInputGainDb(s.inputGainDb);
     outputGain = std::pow(10.0, s.outputTrimDb / 20.0);
@@ -313,10 +344,10 @@ void FetCompressor::setInputGainDb(double d)
 
 void FetCompressor::refreshModelGains() noexcept
 {
-    for (auto& m : models)
+    for (int p = 0; p < modelLanes; ++p)
     {
-        m.inGain = m.driveGain * inputGain;
-        m.outScale = (1.0 + rho0) * m.inGain;
+        models.inGain[p] = models.driveGain[p] * inputGain;
+        models.outScale[p] = (1.0 + rho0) * models.inGain[p];
     }
 }
 
@@ -347,15 +378,10 @@ void FetCompressor::moveStateToKnob(double a, double b)
     double fa, fb;
     knobSegment(a, ia, fa);
     knobSegment(b, ib, fb);
-    auto at = [this](int i, double f, double KnobPointModel::*q)
-    {
-        const double lo = models[(size_t) i].*q;
-        const double hi = models[(size_t) i + 1].*q;
-        return lo + (hi - lo) * f;
-    };
-    const double d1 = at(ib, fb, &KnobPointModel::vC1) - at(ia, fa, &KnobPointModel::vC1);
-    const double d2 = at(ib, fb, &KnobPointModel::vC2) - at(ia, fa, &KnobPointModel::vC2);
-    const double dp = at(ib, fb, &KnobPointModel::peakV) - at(ia, fa, &KnobPointModel::peakV);
+    auto at = [](const double* q, int i, double f) { return q[i] + (q[i + 1] - q[i]) * f; };
+    const double d1 = at(models.vC1, ib, fb) - at(models.vC1, ia, fa);
+    const double d2 = at(models.vC2, ib, fb) - at(models.vC2, ia, fa);
+    const double dp = at(models.peakV, ib, fb) - at(models.peakV, ia, fa);
     vC1 = std::max(0.0, vC1 + d1);
     vC2 = std::max(0.0, vC2 + d2);
     peakV = std::max(0.0, peakV + dp);
@@ -371,10 +397,9 @@ void FetCompressor::installPartLevel(double L, double s)
 
 void FetCompressor::setModelSidechain(int point, double c1, double c2, double peak) noexcept
 {
-    auto& m = models[(size_t) point];
-    m.vC1 = c1;
-    m.vC2 = c2;
-    m.peakV = peak;
+    models.vC1[point] = c1;
+    models.vC2[point] = c2;
+    models.peakV[point] = peak;
 }
 
 void FetCompressor::setSidechain(double c1, double c2, double peak) noexcept
@@ -386,20 +411,11 @@ void FetCompressor::setSidechain(double c1, double c2, double peak) noexcept
 
 void FetCompressor::timingStep(double u) noexcept
 {
-    const double Ga = u > vC1 ? attackSiemens : 0.0;
-    const double delta = dtOs;
-    const double h = delta / 2.0;
-    const double g = 1.0 / couplingOhms;
-    const double f = -(1.0 / releaseOhms + Ga + g) / c1Farads * h;
-    const double m = g / c1Farads;
-    const double o = -(g / c2Farads) * h;
-    const double r1 = (1.0 + f) * vC1 + h * m * vC2 + Ga * u * delta / c1Farads;
-    const double r2 = h * (g / c2Farads) * vC1 + (1.0 + o) * vC2;
-    const double a12 = -h * m;
-    const double a21 = -h * (g / c2Farads);
-    const double det = (1.0 - f) * (1.0 - o) - a12 * a21;
-    const double n1 = (r1 * (1.0 - o) - a12 * r2) / det;
-    const double n2 = (r2 * (1.0 - f) - a21 * r1) / det;
+    const TimingStep& step = u > vC1 ? chargeStep : releaseStep;
+    const double r1 = step.onePlusF * vC1 + timingHM * vC2 + step.ga * u * dtOs / c1Farads;
+    const double r2 = timingHG2 * vC1 + timingOnePlusO * vC2;
+    const double n1 = (r1 * timingOneMinusO - timingA12 * r2) / step.det;
+    const double n2 = (r2 * step.oneMinusF - timingA21 * r1) / step.det;
     vC1 = flushed(n1);
     vC2 = flushed(n2);
 }
@@ -420,18 +436,6 @@ double FetCompressor::gainElement(double d) noexcept
     if (v > 0.0)
         return rho0 * (1.0 + std::pow(v / 0.958, 1.062));
     return rho0;
-}
-
-double FetCompressor::fetStage(double x, double rho) const noexcept
-{
-    const double S = fetCurve;
-    const double W = rho / (2.0 * S) + rho * rho / (4.0 * S);
-    double X;
-    if (x <= W)
-        X = 2.0 * x / ((1.0 + rho) + std::sqrt((1.0 + rho) * (1.0 + rho) - 4.0 * S * x));
-    else
-        X = x - rho * rho / (4.0 * S);
-    return (1.0 + rho0) * X;
 }
 
 void FetCompressor::learnPartLevel(const float* const* ch, int n, int i)
@@ -528,49 +532,10 @@ void FetCompressor::modelKnobPoints(const float* const* ch, int n, int i, double
         beta = slowerAlpha;
     }
 
-    const double S = fetCurve;
-    for (auto& m : models)
-    {
-        const double L = 10.0 * m.outPeak;
-        const double e = softKnee(L - m.threshold, m.knee);
-        const double u = std::min(rail, e * m.scGain);
-        double n1, n2;
-        if (u > m.vC1)
-        {
-            n1 = m.chargeC1C1 * m.vC1 + m.chargeC1C2 * m.vC2 + m.chargeC1Drive * u;
-            n2 = m.chargeC2C1 * m.vC1 + m.chargeC2C2 * m.vC2 + m.chargeC2Drive * u;
-        }
-        else
-        {
-            n1 = m.releaseC1C1 * m.vC1 + m.releaseC1C2 * m.vC2;
-            n2 = m.releaseC2C1 * m.vC1 + m.releaseC2C2 * m.vC2;
-        }
-        m.vC1 = flushed(n1);
-        m.vC2 = flushed(n2);
-
-        const double e2 = softKnee(L - m.threshold2, m.knee2);
-        const double u2 = std::min(rail, e2 * 10001.0);
-        if (u2 > m.peakV)
-            m.peakV += (u2 - m.peakV) * peakAttack;
-        else
-            m.peakV = flushed(m.peakV * peakRelease);
-
-        const double v = m.vC1 + m.peakV;
-        const double rho = v > 0.0 ? rho0 * (1.0 + fastPow(1.0438413361169103 * v)) : rho0;
-
-        const double B = a * m.inGain;
-        double D;
-        if (B > rho / (2.0 * S) + rho * rho / (4.0 * S))
-            D = (1.0 - rho * rho / (4.0 * S) / B) * m.outScale;
-        else
-            D = 2.0 * m.outScale / (std::sqrt((1.0 + rho) * (1.0 + rho) - 4.0 * S * B) + (1.0 + rho));
-        m.outPeak = D * a;
-        if (active)
-        {
-            m.outPower += (D * D * sum - m.outPower) * alpha;
-            m.outPowerSlow += (m.outPower - m.outPowerSlow) * beta;
-        }
-    }
+    if (vectorKernels)
+        runModels(a, sum, active, alpha, beta);
+    else
+        runModelsScalar(a, sum, active, alpha, beta);
 
     if (active)
     {
@@ -578,6 +543,212 @@ void FetCompressor::modelKnobPoints(const float* const* ch, int n, int i, double
         inPowerSlow += (inPower - inPowerSlow) * beta;
         if (warmUpSeconds < 8.0)
             warmUpSeconds = std::min(8.0, warmUpSeconds + 0.5 * dt);
+    }
+}
+
+void FetCompressor::runModelsScalar(double a, double sum, bool active, double alpha, double beta) noexcept
+{
+    const double S = fetCurve;
+    auto& m = models;
+    for (int p = 0; p < numKnobPoints; ++p)
+    {
+        const double L = 10.0 * m.outPeak[p];
+        const double e = softKnee(L - m.threshold[p], m.knee[p]);
+        const double u = std::min(rail, e * m.scGain[p]);
+        double n1, n2;
+        if (u > m.vC1[p])
+        {
+            n1 = m.chargeC1C1[p] * m.vC1[p] + m.chargeC1C2[p] * m.vC2[p] + m.chargeC1Drive[p] * u;
+            n2 = m.chargeC2C1[p] * m.vC1[p] + m.chargeC2C2[p] * m.vC2[p] + m.chargeC2Drive[p] * u;
+        }
+        else
+        {
+            n1 = m.releaseC1C1[p] * m.vC1[p] + m.releaseC1C2[p] * m.vC2[p];
+            n2 = m.releaseC2C1[p] * m.vC1[p] + m.releaseC2C2[p] * m.vC2[p];
+        }
+        m.vC1[p] = flushed(n1);
+        m.vC2[p] = flushed(n2);
+
+        const double e2 = softKnee(L - m.threshold2[p], m.knee2[p]);
+        const double u2 = std::min(rail, e2 * 10001.0);
+        if (u2 > m.peakV[p])
+            m.peakV[p] += (u2 - m.peakV[p]) * peakAttack;
+        else
+            m.peakV[p] = flushed(m.peakV[p] * peakRelease);
+
+        const double v = m.vC1[p] + m.peakV[p];
+        const double rho = v > 0.0 ? rho0 * (1.0 + fastPow(1.0438413361169103 * v)) : rho0;
+
+        const double B = a * m.inGain[p];
+        double D;
+        if (B > rho / (2.0 * S) + rho * rho / (4.0 * S))
+            D = (1.0 - rho * rho / (4.0 * S) / B) * m.outScale[p];
+        else
+            D = 2.0 * m.outScale[p] / (std::sqrt((1.0 + rho) * (1.0 + rho) - 4.0 * S * B) + (1.0 + rho));
+        m.outPeak[p] = D * a;
+        if (active)
+        {
+            m.outPower[p] += (D * D * sum - m.outPower[p]) * alpha;
+            m.outPowerSlow[p] += (m.outPower[p] - m.outPowerSlow[p]) * beta;
+        }
+    }
+}
+
+namespace
+{
+// Four lanes of the same arithmetic as the scalar path: every operation is the same IEEE
+// operation in the same order, so the results are identical bit for bit.
+struct Avx
+{
+    __attribute__((target("avx2"))) static inline __m256d abs(__m256d v)
+    {
+        return _mm256_andnot_pd(_mm256_set1_pd(-0.0), v);
+    }
+
+    __attribute__((target("avx2"))) static inline __m256d flushed(__m256d v)
+    {
+        const __m256d small = _mm256_cmp_pd(abs(v), _mm256_set1_pd(1e-30), _CMP_LT_OQ);
+        return _mm256_andnot_pd(small, v);
+    }
+
+    // e <= -w ? 0 : (e < w ? (e + w)^2 / (4w) : e)
+    __attribute__((target("avx2"))) static inline __m256d softKnee(__m256d e, __m256d w)
+    {
+        const __m256d ew = _mm256_add_pd(e, w);
+        const __m256d knee = _mm256_div_pd(_mm256_mul_pd(ew, ew), _mm256_mul_pd(_mm256_set1_pd(4.0), w));
+        const __m256d below = _mm256_cmp_pd(e, w, _CMP_LT_OQ);
+        __m256d r = _mm256_blendv_pd(e, knee, below);
+        const __m256d off = _mm256_cmp_pd(e, _mm256_sub_pd(_mm256_setzero_pd(), w), _CMP_LE_OQ);
+        return _mm256_andnot_pd(off, r);
+    }
+
+    // std::min(24.0, x): x when x < 24, else 24.
+    __attribute__((target("avx2"))) static inline __m256d railed(__m256d x)
+    {
+        return _mm256_min_pd(x, _mm256_set1_pd(rail));
+    }
+
+    __attribute__((target("avx2"))) static inline __m256d fastPow(__m256d x)
+    {
+        const __m256i bits = _mm256_castpd_si256(x);
+        const __m256i biased = _mm256_and_si256(_mm256_srli_epi64(bits, 52), _mm256_set1_epi64x(0x7ff));
+        const __m256d twoTo52 = _mm256_castsi256_pd(_mm256_set1_epi64x(0x4330000000000000LL));
+        __m256d e = _mm256_sub_pd(
+            _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(biased, _mm256_castpd_si256(twoTo52))),
+                          twoTo52),
+            _mm256_set1_pd(1023.0));
+        __m256d m = _mm256_castsi256_pd(
+            _mm256_or_si256(_mm256_and_si256(bits, _mm256_set1_epi64x(0x000fffffffffffffLL)),
+                            _mm256_set1_epi64x(0x3ff0000000000000LL)));
+        const __m256d big = _mm256_cmp_pd(m, _mm256_set1_pd(1.4142135623730951), _CMP_GT_OQ);
+        m = _mm256_blendv_pd(m, _mm256_div_pd(m, _mm256_set1_pd(2.0)), big);
+        e = _mm256_blendv_pd(e, _mm256_add_pd(e, _mm256_set1_pd(1.0)), big);
+        const __m256d one = _mm256_set1_pd(1.0);
+        const __m256d s = _mm256_div_pd(_mm256_sub_pd(m, one), _mm256_add_pd(m, one));
+        const __m256d z = _mm256_mul_pd(s, s);
+        __m256d poly = _mm256_mul_pd(z, _mm256_set1_pd(0.3205988979753252));
+        poly = _mm256_mul_pd(z, _mm256_add_pd(_mm256_set1_pd(0.4121985831111324), poly));
+        poly = _mm256_mul_pd(z, _mm256_add_pd(_mm256_set1_pd(0.5770780163555854), poly));
+        poly = _mm256_mul_pd(z, _mm256_add_pd(_mm256_set1_pd(0.9617966939259756), poly));
+        poly = _mm256_add_pd(_mm256_set1_pd(2.8853900817779268), poly);
+        const __m256d log2x = _mm256_add_pd(e, _mm256_mul_pd(s, poly));
+        __m256d y = _mm256_mul_pd(_mm256_set1_pd(1.062), log2x);
+        // limit(): v < lo ? lo : (v > hi ? hi : v)
+        y = _mm256_blendv_pd(y, _mm256_set1_pd(1000.0), _mm256_cmp_pd(y, _mm256_set1_pd(1000.0), _CMP_GT_OQ));
+        y = _mm256_blendv_pd(y, _mm256_set1_pd(-1000.0),
+                             _mm256_cmp_pd(y, _mm256_set1_pd(-1000.0), _CMP_LT_OQ));
+        const __m256d n = _mm256_floor_pd(y);
+        const __m256d f = _mm256_sub_pd(y, n);
+        __m256d q = _mm256_mul_pd(f, _mm256_set1_pd(1.321548679e-06));
+        q = _mm256_mul_pd(f, _mm256_add_pd(_mm256_set1_pd(1.5252733804e-05), q));
+        q = _mm256_mul_pd(f, _mm256_add_pd(_mm256_set1_pd(0.0001540353039338), q));
+        q = _mm256_mul_pd(f, _mm256_add_pd(_mm256_set1_pd(0.0013333558146428), q));
+        q = _mm256_mul_pd(f, _mm256_add_pd(_mm256_set1_pd(0.0096181291076285), q));
+        q = _mm256_mul_pd(f, _mm256_add_pd(_mm256_set1_pd(0.0555041086648216), q));
+        q = _mm256_mul_pd(f, _mm256_add_pd(_mm256_set1_pd(0.2402265069591007), q));
+        q = _mm256_mul_pd(f, _mm256_add_pd(_mm256_set1_pd(0.6931471805599453), q));
+        q = _mm256_add_pd(one, q);
+        const __m256i nBits =
+            _mm256_castpd_si256(_mm256_add_pd(n, _mm256_set1_pd(1023.0 + 4503599627370496.0)));
+        const __m256d scale = _mm256_castsi256_pd(_mm256_slli_epi64(nBits, 52));
+        return _mm256_mul_pd(q, scale);
+    }
+};
+} // namespace
+
+__attribute__((target("avx2"))) void FetCompressor::runModels(double a, double sum, bool active, double alpha,
+                                                              double beta) noexcept
+{
+    auto& m = models;
+    const double S = fetCurve;
+    const __m256d vA = _mm256_set1_pd(a);
+    const __m256d vSum = _mm256_set1_pd(sum);
+    const __m256d vRho0 = _mm256_set1_pd(rho0);
+    const __m256d one = _mm256_set1_pd(1.0);
+    const __m256d twoS = _mm256_set1_pd(2.0 * S);
+    const __m256d fourS = _mm256_set1_pd(4.0 * S);
+    for (int p = 0; p < modelLanes; p += 4)
+    {
+        const __m256d L = _mm256_mul_pd(_mm256_set1_pd(10.0), _mm256_load_pd(m.outPeak + p));
+        const __m256d e =
+            Avx::softKnee(_mm256_sub_pd(L, _mm256_load_pd(m.threshold + p)), _mm256_load_pd(m.knee + p));
+        const __m256d u = Avx::railed(_mm256_mul_pd(e, _mm256_load_pd(m.scGain + p)));
+        const __m256d c1 = _mm256_load_pd(m.vC1 + p);
+        const __m256d c2 = _mm256_load_pd(m.vC2 + p);
+        const __m256d charging = _mm256_cmp_pd(u, c1, _CMP_GT_OQ);
+        const __m256d ch1 = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_load_pd(m.chargeC1C1 + p), c1),
+                                                        _mm256_mul_pd(_mm256_load_pd(m.chargeC1C2 + p), c2)),
+                                          _mm256_mul_pd(_mm256_load_pd(m.chargeC1Drive + p), u));
+        const __m256d ch2 = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_load_pd(m.chargeC2C1 + p), c1),
+                                                        _mm256_mul_pd(_mm256_load_pd(m.chargeC2C2 + p), c2)),
+                                          _mm256_mul_pd(_mm256_load_pd(m.chargeC2Drive + p), u));
+        const __m256d re1 = _mm256_add_pd(_mm256_mul_pd(_mm256_load_pd(m.releaseC1C1 + p), c1),
+                                          _mm256_mul_pd(_mm256_load_pd(m.releaseC1C2 + p), c2));
+        const __m256d re2 = _mm256_add_pd(_mm256_mul_pd(_mm256_load_pd(m.releaseC2C1 + p), c1),
+                                          _mm256_mul_pd(_mm256_load_pd(m.releaseC2C2 + p), c2));
+        const __m256d n1 = Avx::flushed(_mm256_blendv_pd(re1, ch1, charging));
+        const __m256d n2 = Avx::flushed(_mm256_blendv_pd(re2, ch2, charging));
+        _mm256_store_pd(m.vC1 + p, n1);
+        _mm256_store_pd(m.vC2 + p, n2);
+
+        const __m256d e2 =
+            Avx::softKnee(_mm256_sub_pd(L, _mm256_load_pd(m.threshold2 + p)), _mm256_load_pd(m.knee2 + p));
+        const __m256d u2 = Avx::railed(_mm256_mul_pd(e2, _mm256_set1_pd(10001.0)));
+        const __m256d pv = _mm256_load_pd(m.peakV + p);
+        const __m256d attack =
+            _mm256_add_pd(pv, _mm256_mul_pd(_mm256_sub_pd(u2, pv), _mm256_set1_pd(peakAttack)));
+        const __m256d release = Avx::flushed(_mm256_mul_pd(pv, _mm256_set1_pd(peakRelease)));
+        const __m256d newPeak = _mm256_blendv_pd(release, attack, _mm256_cmp_pd(u2, pv, _CMP_GT_OQ));
+        _mm256_store_pd(m.peakV + p, newPeak);
+
+        const __m256d v = _mm256_add_pd(n1, newPeak);
+        const __m256d powered = Avx::fastPow(_mm256_mul_pd(_mm256_set1_pd(1.0438413361169103), v));
+        const __m256d rho = _mm256_blendv_pd(vRho0, _mm256_mul_pd(vRho0, _mm256_add_pd(one, powered)),
+                                             _mm256_cmp_pd(v, _mm256_setzero_pd(), _CMP_GT_OQ));
+
+        const __m256d B = _mm256_mul_pd(vA, _mm256_load_pd(m.inGain + p));
+        const __m256d outScale = _mm256_load_pd(m.outScale + p);
+        const __m256d rr4 = _mm256_div_pd(_mm256_mul_pd(rho, rho), fourS);
+        const __m256d W = _mm256_add_pd(_mm256_div_pd(rho, twoS), rr4);
+        const __m256d dAbove = _mm256_mul_pd(_mm256_sub_pd(one, _mm256_div_pd(rr4, B)), outScale);
+        const __m256d onePlusRho = _mm256_add_pd(one, rho);
+        const __m256d root =
+            _mm256_sqrt_pd(_mm256_sub_pd(_mm256_mul_pd(onePlusRho, onePlusRho), _mm256_mul_pd(fourS, B)));
+        const __m256d dBelow =
+            _mm256_div_pd(_mm256_mul_pd(_mm256_set1_pd(2.0), outScale), _mm256_add_pd(root, onePlusRho));
+        const __m256d D = _mm256_blendv_pd(dBelow, dAbove, _mm256_cmp_pd(B, W, _CMP_GT_OQ));
+        _mm256_store_pd(m.outPeak + p, _mm256_mul_pd(D, vA));
+        if (active)
+        {
+            const __m256d op = _mm256_load_pd(m.outPower + p);
+            const __m256d newOp =
+                _mm256_add_pd(op, _mm256_mul_pd(_mm256_sub_pd(_mm256_mul_pd(_mm256_mul_pd(D, D), vSum), op),
+                                                _mm256_set1_pd(alpha)));
+            _mm256_store_pd(m.outPower + p, newOp);
+            const __m256d ops = _mm256_load_pd(m.outPowerSlow + p);
+            _mm256_store_pd(m.outPowerSlow + p, _mm256_add_pd(ops, _mm256_mul_pd(_mm256_sub_pd(newOp, ops),
+                                                                                 _mm256_set1_pd(beta))));
+        }
     }
 }
 
@@ -601,12 +772,11 @@ void FetCompressor::updateCorrections()
     const bool present = inPowerSlow > 1e-30;
     for (int p = 0; p < numKnobPoints; ++p)
     {
-        auto& m = models[(size_t) p];
-        if (present && m.outPowerSlow > 1e-30)
-            m.correctionDb = 10.0 * std::log10(inPowerSlow / m.outPowerSlow) -
-                             (levelTable(10.0 * p, followedLevelDb) - inputGainDb);
+        if (present && models.outPowerSlow[p] > 1e-30)
+            models.correctionDb[p] = 10.0 * std::log10(inPowerSlow / models.outPowerSlow[p]) -
+                                     (levelTable(10.0 * p, followedLevelDb) - inputGainDb);
         else
-            m.correctionDb = 0.0;
+            models.correctionDb[p] = 0.0;
     }
 }
 
@@ -616,8 +786,8 @@ void FetCompressor::updateOutputGain()
     int i;
     double f;
     knobSegment(k, i, f);
-    const double lo = models[(size_t) i].correctionDb;
-    const double hi = models[(size_t) i + 1].correctionDb;
+    const double lo = models.correctionDb[i];
+    const double hi = models.correctionDb[i + 1];
     const double c = limit(lo + (hi - lo) * f, -12.0, 12.0);
     const double g = levelTable(knob, followedLevelDb) - inputGainDb + c;
     if (g != outputGainDb)
@@ -627,6 +797,52 @@ void FetCompressor::updateOutputGain()
     }
 }
 
+namespace
+{
+// The two channels as the two lanes of one SSE2 register.
+inline __m128d load(const double* v) noexcept
+{
+    return _mm_load_pd(v);
+}
+
+inline void store(double* v, __m128d x) noexcept
+{
+    _mm_store_pd(v, x);
+}
+
+inline __m128d flushedPair(__m128d v) noexcept
+{
+    const __m128d small = _mm_cmplt_pd(_mm_andnot_pd(_mm_set1_pd(-0.0), v), _mm_set1_pd(1e-30));
+    return _mm_andnot_pd(small, v);
+}
+
+// N allpass sections in series, the state flushed, the unflushed output passed on.
+template <int N, typename Sections>
+inline __m128d branch(Sections& sections, const double* coefficients, int first, __m128d s) noexcept
+{
+    for (int k = 0; k < N; ++k)
+    {
+        auto& sec = sections[(size_t) k];
+        const __m128d y =
+            _mm_add_pd(_mm_mul_pd(_mm_set1_pd(coefficients[first + 2 * k]), _mm_sub_pd(s, load(sec.y.v))),
+                       load(sec.x.v));
+        store(sec.x.v, s);
+        store(sec.y.v, flushedPair(y));
+        s = y;
+    }
+    return s;
+}
+
+template <int N, typename Stage>
+inline __m128d decimate(Stage& stage, const double* coefficients, __m128d even, __m128d odd) noexcept
+{
+    const __m128d a = branch<N>(stage.branch0, coefficients, 0, even);
+    const __m128d b = branch<N>(stage.branch1, coefficients, 1, load(stage.held.v));
+    store(stage.held.v, odd);
+    return _mm_mul_pd(_mm_set1_pd(0.5), _mm_add_pd(a, b));
+}
+} // namespace
+
 void FetCompressor::process(float* const* ch, int n, int N)
 {
     const int nc = std::min(numChannels, n);
@@ -635,6 +851,12 @@ void FetCompressor::process(float* const* ch, int n, int N)
     for (int j = 0; j < nc; ++j)
         if (ch[j] == nullptr)
             return;
+
+    const double S = fetCurve;
+    const double twoS = 2.0 * S;
+    const double fourS = 4.0 * S;
+    const __m128d absMask = _mm_set1_pd(-0.0);
+    auto& cs = channels;
 
     float M = 0.0f;
     for (int i = 0; i < N; ++i)
@@ -656,21 +878,21 @@ void FetCompressor::process(float* const* ch, int n, int N)
 
         correctionTick(changed);
 
-        double sub[2][4] = {};
-        double P = 0.0;
-        for (int j = 0; j < nc; ++j)
-        {
-            auto& cs = channelStates[(size_t) j];
-            const double u = preGain * sanitised(ch[j][i]);
-            const double B = runBranch<4>(cs.up1.branch0, halfBand8, 0, u);
-            const double C = runBranch<4>(cs.up1.branch1, halfBand8, 1, u);
-            sub[j][0] = runBranch<2>(cs.up2a.branch0, halfBand4, 0, B);
-            sub[j][1] = runBranch<2>(cs.up2a.branch1, halfBand4, 1, B);
-            sub[j][2] = runBranch<2>(cs.up2b.branch0, halfBand4, 0, C);
-            sub[j][3] = runBranch<2>(cs.up2b.branch1, halfBand4, 1, C);
-            for (int k = 0; k < 4; ++k)
-                P = std::max(P, std::abs(sub[j][k]));
-        }
+        const __m128d x = _mm_set_pd(nc >= 2 ? sanitised(ch[1][i]) : 0.0, sanitised(ch[0][i]));
+        const __m128d u = _mm_mul_pd(_mm_set1_pd(preGain), x);
+        const __m128d B = branch<4>(cs.up1.branch0, halfBand8, 0, u);
+        const __m128d C = branch<4>(cs.up1.branch1, halfBand8, 1, u);
+        __m128d sub[4];
+        sub[0] = branch<2>(cs.up2a.branch0, halfBand4, 0, B);
+        sub[1] = branch<2>(cs.up2a.branch1, halfBand4, 1, B);
+        sub[2] = branch<2>(cs.up2b.branch0, halfBand4, 0, C);
+        sub[3] = branch<2>(cs.up2b.branch1, halfBand4, 1, C);
+
+        __m128d peak = _mm_max_pd(_mm_max_pd(_mm_andnot_pd(absMask, sub[0]), _mm_andnot_pd(absMask, sub[1])),
+                                  _mm_max_pd(_mm_andnot_pd(absMask, sub[2]), _mm_andnot_pd(absMask, sub[3])));
+        double peaks[2];
+        _mm_storeu_pd(peaks, peak);
+        const double P = nc >= 2 ? std::max(peaks[0], peaks[1]) : peaks[0];
 
         modelKnobPoints(ch, nc, i, P / preGain);
 
@@ -679,34 +901,41 @@ void FetCompressor::process(float* const* ch, int n, int N)
         {
             const double d = nc >= 2 ? std::max(detector[0], detector[1]) : detector[0];
             rho = gainElement(d);
-            for (int j = 0; j < nc; ++j)
-            {
-                sub[j][k] = fetStage(sub[j][k], rho);
-                detector[(size_t) j] = std::abs(sub[j][k]);
-            }
+            // The FET stage, both channels at once with this sub-step's rho.
+            const double W = rho / twoS + rho * rho / fourS;
+            const double onePlusRho = 1.0 + rho;
+            const __m128d xs = sub[k];
+            const __m128d root = _mm_sqrt_pd(
+                _mm_sub_pd(_mm_set1_pd(onePlusRho * onePlusRho), _mm_mul_pd(_mm_set1_pd(fourS), xs)));
+            const __m128d below =
+                _mm_div_pd(_mm_mul_pd(_mm_set1_pd(2.0), xs), _mm_add_pd(_mm_set1_pd(onePlusRho), root));
+            const __m128d above = _mm_sub_pd(xs, _mm_set1_pd(rho * rho / fourS));
+            const __m128d isBelow = _mm_cmple_pd(xs, _mm_set1_pd(W));
+            const __m128d X = _mm_or_pd(_mm_and_pd(isBelow, below), _mm_andnot_pd(isBelow, above));
+            sub[k] = _mm_mul_pd(_mm_set1_pd(1.0 + rho0), X);
+            double out[2];
+            _mm_storeu_pd(out, _mm_andnot_pd(absMask, sub[k]));
+            detector[0] = out[0];
+            if (nc >= 2)
+                detector[1] = out[1];
         }
 
         grDb = (float) (20.0 * std::log10((1.0 + rho) / (1.0 + rho0)));
         M = std::max(M, grDb);
 
-        for (int j = 0; j < nc; ++j)
-        {
-            auto& cs = channelStates[(size_t) j];
-            const double h0 = 0.5 * (runBranch<2>(cs.down2a.branch0, halfBand4, 0, sub[j][0]) +
-                                     runBranch<2>(cs.down2a.branch1, halfBand4, 1, cs.down2a.held));
-            cs.down2a.held = sub[j][1];
-            const double h1 = 0.5 * (runBranch<2>(cs.down2b.branch0, halfBand4, 0, sub[j][2]) +
-                                     runBranch<2>(cs.down2b.branch1, halfBand4, 1, cs.down2b.held));
-            cs.down2b.held = sub[j][3];
-            const double e = 0.5 * (runBranch<4>(cs.down1.branch0, halfBand8, 0, h0) +
-                                    runBranch<4>(cs.down1.branch1, halfBand8, 1, cs.down1.held));
-            cs.down1.held = h1;
+        const __m128d h0 = decimate<2>(cs.down2a, halfBand4, sub[0], sub[1]);
+        const __m128d h1 = decimate<2>(cs.down2b, halfBand4, sub[2], sub[3]);
+        const __m128d e = decimate<4>(cs.down1, halfBand8, h0, h1);
 
-            const double y = (e - cs.dcIn) + dcPole * cs.dcOut;
-            cs.dcIn = e;
-            cs.dcOut = flushed(y);
-            ch[j][i] = (float) (y * outputGain);
-        }
+        const __m128d y =
+            _mm_add_pd(_mm_sub_pd(e, load(cs.dcIn.v)), _mm_mul_pd(_mm_set1_pd(dcPole), load(cs.dcOut.v)));
+        store(cs.dcIn.v, e);
+        store(cs.dcOut.v, flushedPair(y));
+        double outs[2];
+        _mm_storeu_pd(outs, _mm_mul_pd(y, _mm_set1_pd(outputGain)));
+        ch[0][i] = (float) outs[0];
+        if (nc >= 2)
+            ch[1][i] = (float) outs[1];
     }
     blockMaxGrDb = M;
 }

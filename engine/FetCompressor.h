@@ -58,54 +58,73 @@ public:
     double getVC2() const noexcept { return vC2; }
     double getPeakV() const noexcept { return peakV; }
     double getDeviationSeconds() const noexcept { return deviationSeconds; }
-    double getCorrectionDb(int point) const noexcept { return models[(std::size_t) point].correctionDb; }
-    double getModelVC1(int point) const noexcept { return models[(std::size_t) point].vC1; }
-    double getModelVC2(int point) const noexcept { return models[(std::size_t) point].vC2; }
-    double getModelPeakV(int point) const noexcept { return models[(std::size_t) point].peakV; }
+    double getCorrectionDb(int point) const noexcept { return models.correctionDb[point]; }
+    double getModelVC1(int point) const noexcept { return models.vC1[point]; }
+    double getModelVC2(int point) const noexcept { return models.vC2[point]; }
+    double getModelPeakV(int point) const noexcept { return models.peakV[point]; }
 
     // Test access to the model sidechain voltages that moveStateToKnob interpolates.
     void setModelSidechain(int point, double c1, double c2, double peak) noexcept;
     void setSidechain(double c1, double c2, double peak) noexcept;
+    // The models run four at a time where the processor allows it; both paths give the same bits.
+    void setVectorKernels(bool enabled) noexcept;
 
 private:
-    struct AllpassSection
+    // Both channels side by side (lane 0, lane 1; lane 1 idles in mono), so that their identical
+    // filter chains run as one.
+    struct alignas(16) Lanes
     {
-        double x = 0.0, y = 0.0;
+        double v[2] = {0.0, 0.0};
+    };
+
+    struct Section
+    {
+        Lanes x, y;
     };
 
     // Polyphase half-band pair: two allpass branches of N first-order sections each.
     template <int N> struct HalfBandStage
     {
-        std::array<AllpassSection, N> branch0{}, branch1{};
-        double held = 0.0;
-        void clear() noexcept { *this = HalfBandStage(); }
+        std::array<Section, N> branch0{}, branch1{};
+        Lanes held{};
     };
 
-    struct ChannelState
+    struct ChannelStates
     {
         HalfBandStage<4> up1, down1;
         HalfBandStage<2> up2a, up2b, down2a, down2b;
-        double dcIn = 0.0, dcOut = 0.0;
+        Lanes dcIn{}, dcOut{};
     };
 
-    struct KnobPointModel
+    // The eleven knob-point models, one lane each (plus one idle lane), field by field.
+    static constexpr int modelLanes = 12;
+    struct alignas(32) KnobPointModels
     {
-        double scGain = 0.0, threshold = 0.0, threshold2 = 0.0;
-        double inGain = 0.0, outScale = 0.0, driveGain = 0.0;
-        double knee = 0.0, knee2 = 0.0;
-        // Interleaved charge/release pairs, then the two drive weights of the charging map.
-        double chargeC1C1 = 0.0, releaseC1C1 = 0.0, chargeC1C2 = 0.0, releaseC1C2 = 0.0;
-        double chargeC2C1 = 0.0, releaseC2C1 = 0.0, chargeC2C2 = 0.0, releaseC2C2 = 0.0;
-        double chargeC1Drive = 0.0, chargeC2Drive = 0.0;
-        double vC1 = 0.0, vC2 = 0.0, peakV = 0.0;
-        double outPeak = 0.0;
-        double outPower = 0.0, outPowerSlow = 0.0;
-        double correctionDb = 0.0;
+        double scGain[modelLanes], threshold[modelLanes], threshold2[modelLanes];
+        double inGain[modelLanes], outScale[modelLanes], driveGain[modelLanes];
+        double knee[modelLanes], knee2[modelLanes];
+        double chargeC1C1[modelLanes], releaseC1C1[modelLanes], chargeC1C2[modelLanes],
+            releaseC1C2[modelLanes];
+        double chargeC2C1[modelLanes], releaseC2C1[modelLanes], chargeC2C2[modelLanes],
+            releaseC2C2[modelLanes];
+        double chargeC1Drive[modelLanes], chargeC2Drive[modelLanes];
+        double vC1[modelLanes], vC2[modelLanes], peakV[modelLanes];
+        double outPeak[modelLanes];
+        double outPower[modelLanes], outPowerSlow[modelLanes];
+        double correctionDb[modelLanes];
     };
 
+    // The timing network's step for one conductance, with everything that only the settings change.
+    struct TimingStep
+    {
+        double ga = 0.0, onePlusF = 1.0, oneMinusF = 1.0, det = 1.0;
+    };
+
+    void refreshTimingSteps() noexcept;
+    void runModels(double a, double sum, bool active, double alpha, double beta) noexcept;
+    void runModelsScalar(double a, double sum, bool active, double alpha, double beta) noexcept;
     double gainElement(double d) noexcept;
     void timingStep(double u) noexcept;
-    double fetStage(double x, double rho) const noexcept;
     void learnPartLevel(const float* const* channels, int numChannels, int i);
     void modelKnobPoints(const float* const* channels, int numChannels, int i, double inputPeak);
     void correctionTick(bool changed);
@@ -122,7 +141,7 @@ private:
     double peakAttackOs = 0.0;
     double peakReleaseOs = 0.0;
     double dcPole = 0.0;
-    std::array<ChannelState, 2> channelStates{};
+    ChannelStates channels{};
     double vC1 = 0.0, vC2 = 0.0, peakV = 0.0;
     std::array<double, 2> detector{};
     double scGain = 1.0;
@@ -161,7 +180,11 @@ private:
     bool bypassSized = false;
     int32_t bypassWriteIndex = 0;
 
-    std::array<KnobPointModel, numKnobPoints> models{};
+    KnobPointModels models{};
+    bool vectorKernels = true;
+    TimingStep releaseStep, chargeStep;
+    double timingHM = 0.0, timingHG2 = 0.0, timingOnePlusO = 1.0, timingOneMinusO = 1.0;
+    double timingA12 = 0.0, timingA21 = 0.0;
     std::array<double, 5> kStage1{{1.0, 0.0, 0.0, 0.0, 0.0}};
     std::array<double, 5> kStage2{{1.0, 0.0, 0.0, 0.0, 0.0}};
     std::array<std::array<double, 4>, 2> kState{};

@@ -512,10 +512,12 @@ TEST_P(MatchesReference, BitForBit)
     const auto& k = GetParam();
     const int total = (int) (k.fs * 3.0);
     const auto input = drumsignal::make(k.fs, total, k.channels, 1.0f, 11);
-    Buffers a = input, b = input;
-    FetCompressor engine;
+    Buffers a = input, b = input, c = input;
+    FetCompressor engine, scalar;
     ReferenceCompressor reference;
     engine.prepare(k.fs, k.channels);
+    scalar.setVectorKernels(false);
+    scalar.prepare(k.fs, k.channels);
     reference.prepare(k.fs, k.channels);
     size_t block = 0;
     for (int pos = 0; pos < total; ++block)
@@ -524,18 +526,23 @@ TEST_P(MatchesReference, BitForBit)
         const double knob = k.knobs[block % k.knobs.size()];
         auto pa = pointers(a, pos);
         auto pb = pointers(b, pos);
+        auto pc = pointers(c, pos);
         if (k.bypassEvery7th && block % 7 == 3)
         {
             engine.processBypassed(pa.data(), k.channels, len);
+            scalar.processBypassed(pc.data(), k.channels, len);
             reference.processBypassed(pb.data(), k.channels, len);
         }
         else
         {
             engine.feedBypassDelay(pa.data(), k.channels, len);
+            scalar.feedBypassDelay(pc.data(), k.channels, len);
             reference.feedBypassDelay(pb.data(), k.channels, len);
             engine.setKnob(knob);
+            scalar.setKnob(knob);
             reference.setKnob(knob);
             engine.process(pa.data(), k.channels, len);
+            scalar.process(pc.data(), k.channels, len);
             reference.process(pb.data(), k.channels, len);
         }
         ASSERT_EQ(engine.getBlockMaxGrDb(), reference.getBlockMaxGrDb()) << pos;
@@ -544,8 +551,11 @@ TEST_P(MatchesReference, BitForBit)
     }
     for (int ch = 0; ch < k.channels; ++ch)
         for (int i = 0; i < total; ++i)
+        {
             ASSERT_EQ(a[(size_t) ch][(size_t) i], b[(size_t) ch][(size_t) i])
                 << "channel " << ch << " sample " << i;
+            ASSERT_EQ(c[(size_t) ch][(size_t) i], b[(size_t) ch][(size_t) i]) << "scalar " << ch << " " << i;
+        }
     EXPECT_EQ(engine.getPartLevelDb(), reference.getPartLevelDb());
     EXPECT_EQ(engine.getPartSeconds(), reference.getPartSeconds());
     EXPECT_EQ(engine.getInputGainDb(), reference.getInputGainDb());
