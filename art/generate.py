@@ -245,7 +245,9 @@ def front_tube_line(d):
     for i in range(41):
         x = lerp(96.0, 469.0, i / 40.0)
         u = (x - 96.0) / (469.0 - 96.0)
-        y = FRONT_TOP_Y + (0.8 * soft_of(d) + 4.0 * sag) * math.sin(math.pi * u) + 1.2 * sag * math.sin(x * 0.09)
+        # The tube's top edge must stay above the lips' bottom line (282) at
+        # every stage, or a strip of floor would show between lip and wall.
+        y = FRONT_TOP_Y + (0.6 * soft_of(d) + 1.6 * sag) * math.sin(math.pi * u) + 0.4 * sag * math.sin(x * 0.09)
         pts.append((x, y))
     return pts
 
@@ -375,22 +377,61 @@ def draw_castle(s, d):
 
 def lip_profile(value, u):
     """Height of the slumped front wall above its top tube, across the lip."""
-    if value == 50:
-        hump = 42.0
-        mid = 22.0
-    elif value == 75:
-        hump = 40.0
-        mid = 14.0
-    else:
-        hump = 150.0
-        mid = 112.0
+    hump, mid = (44.0, 22.0) if value == 50 else (41.0, 14.0)
     edge = smoothstep(0.0, 0.13, u) * smoothstep(1.0, 0.87, u)
     inner = mid + (hump - mid) * (abs(u - 0.5) * 2) ** 2.2
     return edge * inner
 
 
+# The heap at 100: the castle has come down over the drummer up to his chin.
+HEAP_TOP = [(140, 286), (143, 262), (150, 228), (154, 192), (157, 160), (165, 139), (176, 129), (194, 133), (207, 146), (221, 144), (237, 153),
+            (252, 163), (266, 171), (280, 175.5), (290, 176), (300, 175.5), (314, 171), (328, 163), (343, 153), (359, 144), (373, 146),
+            (386, 131), (398, 133), (406, 142), (409, 162), (411, 192), (414, 228), (420, 262), (423, 286)]
+
+
+def draw_heap(s):
+    top = catmull(HEAP_TOP, per=6)
+    fabric = top + [(423, 300), (140, 300)]
+
+    def inner():
+        # Yellow tower tubes lying folded across the heap, red bands and all.
+        for side in (-1, 1):
+            def X(x):
+                return x if side < 0 else 563.0 - x
+            tube = catmull([(X(132), 206), (X(160), 146), (X(196), 148), (X(214), 176), (X(236), 212), (X(262), 236)], per=8)
+            s.tube(tube, 27.0, YELLOW, bands=[(40, 47, RED), (82, 89, RED), (125, 160, BLUE)], gloss=0.25)
+            for k in range(4):
+                p, dr = point_at(tube, 30 + k * 28)
+                nx, ny = -dr[1], dr[0]
+                s.stroke([(p[0] + nx * 10, p[1] + ny * 10), (p[0] + nx * 4 + dr[0] * 4, p[1] + ny * 4 + dr[1] * 4)], INK, 1.0, opacity=0.6)
+        # Creases pulled tight round his neck.
+        for k in range(-3, 4):
+            if k == 0:
+                continue
+            x = 290 + k * 9
+            s.stroke(catmull([(290 + k * 4, 178), (x + k * 1.5, 196), (x + k * 5, 226)]), INK, 1.0, opacity=0.5)
+        # The blue floor flap and the back wall's blue top tube, crumpled.
+        flap = catmull([(228, 262), (262, 244), (300, 240), (342, 250), (350, 276), (290, 286), (232, 284)], closed=True, per=6)
+        s.blob(flap, BLUE, shade=(2, 2), light=(1.2, 1.2), ink=1.6,
+               inner=lambda: s.stroke([(244, 266), (336, 262)], SEAM, 1.0, opacity=0.6, dash="3 2.5"))
+        blue = catmull([(150, 262), (176, 254), (200, 264), (222, 252)], per=8)
+        s.tube(blue, 10.0, BLUE, gloss=0.3)
+        blue2 = catmull([(413, 262), (387, 254), (363, 264), (341, 256)], per=8)
+        s.tube(blue2, 10.0, BLUE, gloss=0.3)
+        for k in range(10):
+            x = 150 + ((k * 0.618 + 0.3) % 1.0) * 265
+            y = 200 + ((k * 0.382 + 0.1) % 1.0) * 60
+            s.stroke(catmull([(x, y), (x + 3, y + 8), (x + 1, y + 16)]), INK, 1.0, opacity=0.4)
+
+    s.blob(fabric, RED, shade=(3.2, 3.2), light=(2, 2), inner=inner)
+
+
 def draw_lip(s, value):
     d = deflation(value)
+    if value == 100:
+        draw_heap(s)
+        draw_front_tube(s, d)
+        return
     x0, y0, w, h = L["lip%d" % value]
     base = 286.0
     n = 48
@@ -398,18 +439,13 @@ def draw_lip(s, value):
     for i in range(n + 1):
         u = i / n
         x = x0 + w * u
-        y = base - lip_profile(value, u) + (1.5 if value < 100 else 3.0) * math.sin(u * 19 + value)
-        top.append((x, max(y, y0 + 3)))
-    if value == 100:
-        # Around the drummer's neck the heap dips to his chin.
-        chin = 171.0
-        top = [(x, (max(y, chin) if 262 < x < 318 else y)) for x, y in top]
-        top = [(x, y if not (255 < x < 325) else lerp(y, chin + 2 * math.cos((x - 290) * 0.1), smoothstep(30, 18, abs(x - 290)))) for x, y in top]
+        y = base - lip_profile(value, u) + 1.6 * math.sin(u * 19 + value)
+        top.append((x, max(y, y0 + 6.5)))
     fabric = top + [(x0 + w, 300), (x0, 300)]
 
     def inner():
-        # Folds: curved shade bands dropping from the hem.
-        folds = 9 if value < 100 else 12
+        # Folds: soft shade bands dropping from the hem.
+        folds = 9
         for k in range(folds):
             u = (k + 0.5) / folds + 0.02 * math.sin(k * 2.3)
             x = x0 + w * u
@@ -420,20 +456,17 @@ def draw_lip(s, value):
                            closed=True, per=4)
             s.fill(band, "#4a1f3a", 0.22)
             s.stroke(catmull([(x + 2, yt + 4), (x + bend + 2.5, (yt + yb) / 2), (x + 2, yb)]), INK, 1.0, opacity=0.55)
-        if value == 100:
-            # A collapsed tower lying across the heap, and a flap of blue floor.
-            tube = catmull([(x0 + 4, 196), (x0 + 50, 184), (x0 + 95, 200), (x0 + 120, 232)], per=10)
-            s.tube(tube, 30.0, YELLOW, bands=[(30, 37, RED), (70, 77, RED)], gloss=0.2)
-            tube2 = catmull([(x0 + w - 4, 190), (x0 + w - 46, 180), (x0 + w - 92, 198), (x0 + w - 112, 234)], per=10)
-            s.tube(tube2, 30.0, YELLOW, bands=[(30, 37, RED), (70, 77, RED)], gloss=0.2)
-            flap = catmull([(x0 + 90, 262), (x0 + 140, 244), (x0 + 200, 252), (x0 + 190, 278), (x0 + 100, 282)], closed=True, per=6)
-            s.blob(flap, BLUE, shade=(2, 2), light=(1.2, 1.2), ink=1.6)
-            s.stroke([(x0 + 110, 268), (x0 + 185, 262)], SEAM, 1.0, opacity=0.6, dash="3 2.5")
+        # A stitched seam across the slack wall.
+        s.stroke([(p[0], p[1] + 12) for p in top[3:-3]], SEAM, 1.0, opacity=0.7, dash="3 2.5")
 
     s.blob(fabric, RED, shade=(3, 3), light=(1.8, 1.8), inner=inner)
-    # The hem: a floppy yellow tube along the top edge.
-    hem = [(x, y + 3) for x, y in top[2:-2]]
-    s.tube(hem, 9.0 if value < 100 else 10.0, YELLOW, gloss=0.25)
+    # The hem: the wall's soft yellow top tube, lumpy now that it has lost air.
+    hem = [(x, y + 1) for x, y in top[1:-1]]
+    widths = [12.0 + 1.6 * math.sin(i * 0.9 + value) for i in range(len(hem))]
+    s.tube(hem, widths, YELLOW, gloss=0.3)
+    for i in range(4, len(hem) - 4, 6):
+        p = hem[i]
+        s.stroke(catmull([(p[0] - 1, p[1] - 5.5), (p[0] + 0.8, p[1]), (p[0] - 1, p[1] + 5.5)]), INK, 1.0, opacity=0.6)
     # The front wall's top tube, exactly as the room draws it, so the lip grows out of it.
     draw_front_tube(s, d)
 
@@ -621,8 +654,11 @@ def draw_hose(s, bulge):
     # Cuffs at both ends.
     for s_end, sgn in ((2.0, 1), (length(line) - 2.0, -1)):
         p, dr = point_at(line, s_end)
-        cuff = tube_outline([(p[0] - dr[0] * 3, p[1] - dr[1] * 3), (p[0] + dr[0] * 3, p[1] + dr[1] * 3)], wmean + 4, 4)
-        s.blob(cuff, "#8b9299", shade=(1, 1), light=(0.8, 0.8), ink=1.6)
+        nx, ny = -dr[1], dr[0]
+        half = (13.0 if not bulge else 12.0) / 2 + 1.5
+        cuff = [(p[0] + nx * half - dr[0] * 2.6, p[1] + ny * half - dr[1] * 2.6), (p[0] + nx * half + dr[0] * 2.6, p[1] + ny * half + dr[1] * 2.6),
+                (p[0] - nx * half + dr[0] * 2.6, p[1] - ny * half + dr[1] * 2.6), (p[0] - nx * half - dr[0] * 2.6, p[1] - ny * half - dr[1] * 2.6)]
+        s.blob(cuff, CHROME, shade=(1, 1), light=(0.8, 0.8), ink=1.6, smooth=False)
     if bulge:
         for k, (sx, sy) in enumerate(((92, 340), (110, 322), (82, 368))):
             s.stroke(arc(sx, sy, 6, 6, 200 + k * 20, 260 + k * 20, 6), INK, 1.0, opacity=0.7)
@@ -879,8 +915,8 @@ def draw_mouth(s, p, c, fc):
 
 def draw_hat(s):
     c = HEAD_C
-    hat = [(c[0] - 11, c[1] - 22), (c[0] + 4, c[1] - 43), (c[0] + 12, c[1] - 24)]
-    hat = catmull([hat[0], (c[0] - 3, c[1] - 33), hat[1], (c[0] + 9, c[1] - 33), hat[2], (c[0], c[1] - 21)], closed=True, per=5)
+    hat = [(c[0] - 11, c[1] - 22), (c[0] + 4, c[1] - 40), (c[0] + 12, c[1] - 24)]
+    hat = catmull([hat[0], (c[0] - 3, c[1] - 31), hat[1], (c[0] + 9, c[1] - 31), hat[2], (c[0], c[1] - 21)], closed=True, per=5)
 
     def inner():
         for k in range(3):
@@ -888,7 +924,7 @@ def draw_hat(s):
             s.fill(ellipse(c[0] + 1 + k * 1.3, y, 2.0, 2.0, 10), "#f2c23f")
 
     s.blob(hat, BLUE, shade=(1.6, 1.6), light=(1, 1), ink=1.8, inner=inner)
-    s.blob(ellipse(c[0] + 4.2, c[1] - 43, 3.6, 3.6, 16), "#f2c23f", shade=(1, 1), light=(0.7, 0.7), ink=1.5)
+    s.blob(ellipse(c[0] + 4.2, c[1] - 40, 3.4, 3.4, 16), "#f2c23f", shade=(1, 1), light=(0.7, 0.7), ink=1.5)
 
 
 def draw_head(s, strain, eyes="open", mouth=None):
@@ -917,17 +953,20 @@ def draw_body(s):
     # Pom-pom buttons.
     for by in (198, 214):
         s.blob(ellipse(291, by, 3.6, 3.6, 16), CURLS, shade=(1, 1), light=(0.8, 0.8), ink=1.4)
-    # Ruff collar.
+    # Ruff collar: a scalloped frill, pleats toward the neck.
     ruff = []
-    for i in range(28):
-        a = math.pi * 2 * i / 28
-        r = 1.0 if i % 2 == 0 else 0.82
-        ruff.append((290 + math.cos(a) * 27 * r, 182 + math.sin(a) * 8 * r))
-    s.blob(ruff, "#fbfaf4", shade=(1.6, 1.8), light=None, ink=1.8, smooth=False)
-    for i in range(0, 28, 2):
-        a = math.pi * 2 * i / 28
-        if math.sin(a) > -0.2:
-            s.stroke([(290 + math.cos(a) * 12, 182 + math.sin(a) * 4), (290 + math.cos(a) * 24, 182 + math.sin(a) * 7)], INK, 0.9, opacity=0.6)
+    N = 15
+    for i in range(N * 8):
+        a = 2 * math.pi * i / (N * 8)
+        r = 0.86 + 0.14 * abs(math.sin(N * a / 2))
+        ruff.append((290 + math.cos(a) * 28 * r, 182.5 + math.sin(a) * 8.6 * r))
+    s.blob(ruff, "#fbfaf4", shade=(1.4, 1.8), light=None, ink=1.9, smooth=False)
+    s.fill(ellipse(290, 180.5, 13, 3.6, 24), "#d9d2c8")
+    for i in range(N):
+        a = 2 * math.pi * i / N
+        if math.sin(a) > -0.35:
+            s.stroke([(290 + math.cos(a) * 13, 180.5 + math.sin(a) * 3.6), (290 + math.cos(a) * 24, 182.5 + math.sin(a) * 7.6)], INK, 0.9,
+                     opacity=0.55)
 
 
 def draw_kick_leg(s):
@@ -943,67 +982,61 @@ def draw_kick_leg(s):
     s.stroke(arc(228, 259, 3, 2, 180, 270, 5), "#ffffff", 1.0, opacity=0.7)
 
 
-# Arms: one pair of arms at six moments of a stroke.
-SHOULDER_L = (265.0, 192.0)
-SHOULDER_R = (316.0, 192.0)
-UPPER = 21.0
-FORE = 21.0
-STICK_LEN = 33.0
+# Arms: one pair of arms at six moments of a stroke. Elbows stick out to the
+# sides, chicken-wing style, so the sticks can reach the toms right in front.
+SHOULDER_L = (267.0, 194.0)
+SHOULDER_R = (314.0, 194.0)
 
 ARM_POSES = {
-    # name: ((left hand, left tip), (right hand, right tip))
-    "armsHit": (((249.0, 200.0), (266.0, 211.0)), ((331.0, 200.0), (305.0, 212.0))),
-    "armsTomUp": (((242.0, 166.0), (229.0, 131.0)), ((339.0, 166.0), (352.0, 131.0))),
-    "armsCymbalHit": (((250.0, 200.0), (266.0, 212.0)), ((327.0, 178.0), (300.0, 191.0))),
-    "armsSilence": (((256.0, 206.0), (281.0, 222.0)), ((324.0, 206.0), (299.0, 222.0))),
+    # name: ((left elbow, hand, tip), (right elbow, hand, tip))
+    "armsHit": (((235.0, 205.0), (246.0, 198.0), (266.0, 211.0)), ((346.0, 205.0), (335.0, 198.0), (306.0, 212.0))),
+    "armsTomUp": (((236.0, 184.0), (241.0, 158.0), (233.0, 125.0)), ((345.0, 184.0), (340.0, 158.0), (348.0, 125.0))),
+    "armsCymbalHit": (((236.0, 206.0), (248.0, 200.0), (268.0, 212.0)), ((349.0, 195.0), (334.0, 180.0), (302.0, 191.0))),
+    "armsSilence": (((238.0, 205.0), (252.0, 205.0), (279.0, 213.5)), ((343.0, 205.0), (329.0, 205.0), (302.0, 213.5))),
 }
 
 
-def _mid_pose(a, b, t):
+def _mid_pose(a, b, t, sides=(0, 1)):
     out = []
-    for (ha, ta), (hb, tb) in zip(a, b):
+    for i, ((ea, ha, ta), (eb, hb, tb)) in enumerate(zip(a, b)):
+        if i not in sides:
+            out.append((ea, ha, ta))
+            continue
+        e = (lerp(ea[0], eb[0], t), lerp(ea[1], eb[1], t))
         h = (lerp(ha[0], hb[0], t), lerp(ha[1], hb[1], t))
         aa = math.atan2(ta[1] - ha[1], ta[0] - ha[0])
         ab = math.atan2(tb[1] - hb[1], tb[0] - hb[0])
+        la = math.hypot(ta[0] - ha[0], ta[1] - ha[1])
+        lb = math.hypot(tb[0] - hb[0], tb[1] - hb[1])
         an = lerp(aa, ab, t)
-        out.append((h, (h[0] + math.cos(an) * STICK_LEN, h[1] + math.sin(an) * STICK_LEN)))
+        ln = lerp(la, lb, t)
+        out.append((e, h, (h[0] + math.cos(an) * ln, h[1] + math.sin(an) * ln)))
     return tuple(out)
 
 
 ARM_POSES["armsTomMid"] = _mid_pose(ARM_POSES["armsHit"], ARM_POSES["armsTomUp"], 0.5)
-ARM_POSES["armsCymbalMid"] = _mid_pose(ARM_POSES["armsCymbalHit"], ARM_POSES["armsTomUp"], 0.45)
-
-
-def elbow(shoulder, hand, side):
-    dx, dy = hand[0] - shoulder[0], hand[1] - shoulder[1]
-    dist = min(math.hypot(dx, dy), UPPER + FORE - 0.5)
-    a = math.atan2(dy, dx)
-    cosb = (UPPER * UPPER + dist * dist - FORE * FORE) / (2 * UPPER * dist)
-    b = math.acos(max(-1, min(1, cosb)))
-    # Elbows bend outwards and down.
-    e1 = (shoulder[0] + math.cos(a + b) * UPPER, shoulder[1] + math.sin(a + b) * UPPER)
-    e2 = (shoulder[0] + math.cos(a - b) * UPPER, shoulder[1] + math.sin(a - b) * UPPER)
-    return min((e1, e2), key=lambda e: e[0] * (-side) * -1) if False else (e1 if (e1[0] - e2[0]) * side > 0 else e2)
+ARM_POSES["armsCymbalMid"] = _mid_pose(ARM_POSES["armsCymbalHit"], ARM_POSES["armsTomUp"], 0.5, sides=(1,))
 
 
 def draw_arms(s, pose):
-    for (hand, tip), shoulder, side in zip(ARM_POSES[pose], (SHOULDER_L, SHOULDER_R), (-1, 1)):
-        e = elbow(shoulder, hand, side)
-        s.tube([shoulder, e], 11.5, COSTUME, gloss=0.5)
-        s.fill(ellipse((shoulder[0] + e[0]) / 2, (shoulder[1] + e[1]) / 2, 2.4, 2.2, 10), DOTS)
-        s.tube([e, hand], 10.0, COSTUME, gloss=0.5)
-        # Cuff.
-        cuff_c = (lerp(e[0], hand[0], 0.78), lerp(e[1], hand[1], 0.78))
-        s.blob(ellipse(cuff_c[0], cuff_c[1], 5.8, 5.8, 16), "#fbfaf4", shade=(1, 1), light=None, ink=1.5)
+    for (e, hand, tip), shoulder, side in zip(ARM_POSES[pose], (SHOULDER_L, SHOULDER_R), (-1, 1)):
+        wrist = (lerp(e[0], hand[0], 0.8), lerp(e[1], hand[1], 0.8))
+        sleeve = catmull([shoulder, e, wrist], per=10)
+        widths = [lerp(12.5, 9.5, i / (len(sleeve) - 1)) for i in range(len(sleeve))]
+        s.tube(sleeve, widths, COSTUME, gloss=0.5)
+        s.fill(ellipse(lerp(shoulder[0], e[0], 0.5), lerp(shoulder[1], e[1], 0.5) - 1, 2.4, 2.2, 10), DOTS)
+        # Frilly cuff at the wrist.
+        s.blob(ellipse(wrist[0], wrist[1], 5.4, 5.4, 18), "#fbfaf4", shade=(1, 1), light=None, ink=1.5)
         # Stick: 3 units thick, a little butt behind the hand.
         a = math.atan2(tip[1] - hand[1], tip[0] - hand[0])
         butt = (hand[0] - math.cos(a) * 6, hand[1] - math.sin(a) * 6)
         s.tube([butt, tip], 3.0, STICK, gloss=0.8, ink=1.3)
         s.fill(ellipse(tip[0], tip[1], 1.9, 1.9, 10), "#f3d9aa")
         s.stroke(ellipse(tip[0], tip[1], 1.9, 1.9, 10), INK, 1.0, closed=True)
-        # Glove.
-        s.blob(ellipse(hand[0], hand[1], 5.6, 5.2, 20), GLOVE, shade=(1.3, 1.3), light=None, ink=1.7)
-        s.stroke(arc(hand[0] + side * 0.5, hand[1] + 0.5, 3.2, 2.6, 20, 160, 8), INK, 0.9, opacity=0.7)
+        # Glove wrapped round the stick.
+        s.blob(ellipse(hand[0], hand[1], 5.4, 5.0, 20, math.degrees(a)), GLOVE, shade=(1.2, 1.2), light=None, ink=1.7)
+        s.stroke([rotate((hand[0] + 1.5, hand[1] - 3.2), hand, math.degrees(a)), rotate((hand[0] + 1.5, hand[1] + 3.2), hand, math.degrees(a))],
+                 INK, 0.9, opacity=0.7)
 
 
 # ------------------------------------------------------------------ the kit

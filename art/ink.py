@@ -167,18 +167,12 @@ def noise1(s, seed):
     return v
 
 
-_seed_counter = [0]
-
-
-def next_seed():
-    _seed_counter[0] += 1
-    return _seed_counter[0] * 7.31
-
-
 def wobble(pts, amp=0.35, closed=False, seed=None, step=2.0):
     """A hand-drawn tremor: each point moves along its normal by smooth noise."""
     if seed is None:
-        seed = next_seed()
+        # The tremor follows from the line itself, so the same shape wobbles the
+        # same way in every layer that draws it (an overlay matches its base).
+        seed = ((round(pts[0][0] * 10) * 31 + round(pts[0][1] * 10) * 17 + len(pts) * 7) % 997) * 0.731
     if len(pts) < 2:
         return pts
     dense = resample(pts, step, closed)
