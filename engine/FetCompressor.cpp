@@ -289,7 +289,7 @@ double FetCompressor::fastPow(double x)
     std::memcpy(&m, &mantissaBits, sizeof m);
     if (m > 1.4142135623730951)
     {
-        m = m / 2.0;
+        m = m * 0.5; // exact, as m / 2
         e = e + 1;
     }
     const double s = (m - 1.0) / (m + 1.0);
@@ -495,7 +495,7 @@ void FetCompressor::learnPartLevel(const float* const* ch, int n, int i)
     }
 }
 
-void FetCompressor::modelKnobPoints(const float* const* ch, int n, int i, double a)
+FetCompressor::ModelInputs FetCompressor::modelKnobPoints(const float* const* ch, int n, int i, double a)
 {
     double sum = 0.0;
     for (int j = 0; j < n; ++j)
@@ -532,11 +532,8 @@ void FetCompressor::modelKnobPoints(const float* const* ch, int n, int i, double
         beta = slowerAlpha;
     }
 
-    if (vectorKernels)
-        runModels(a, sum, active, alpha, beta);
-    else
-        runModelsScalar(a, sum, active, alpha, beta);
-
+    // The models run after the meters' own update: neither reads what the other writes.
+    const ModelInputs in{a, sum, active, alpha, beta};
     if (active)
     {
         inPower += (sum - inPower) * alpha;
@@ -544,10 +541,15 @@ void FetCompressor::modelKnobPoints(const float* const* ch, int n, int i, double
         if (warmUpSeconds < 8.0)
             warmUpSeconds = std::min(8.0, warmUpSeconds + 0.5 * dt);
     }
+    if (!vectorKernels)
+        runModelsScalar(in);
+    return in;
 }
 
-void FetCompressor::runModelsScalar(double a, double sum, bool active, double alpha, double beta) noexcept
+void FetCompressor::runModelsScalar(const ModelInputs& in) noexcept
 {
+    const double a = in.a, sum = in.sum, alpha = in.alpha, beta = in.beta;
+    const bool active = in.active;
     const double S = fetCurve;
     auto& m = models;
     for (int p = 0; p < numKnobPoints; ++p)
@@ -641,7 +643,7 @@ struct Avx
             _mm256_or_si256(_mm256_and_si256(bits, _mm256_set1_epi64x(0x000fffffffffffffLL)),
                             _mm256_set1_epi64x(0x3ff0000000000000LL)));
         const __m256d big = _mm256_cmp_pd(m, _mm256_set1_pd(1.4142135623730951), _CMP_GT_OQ);
-        m = _mm256_blendv_pd(m, _mm256_div_pd(m, _mm256_set1_pd(2.0)), big);
+        m = _mm256_blendv_pd(m, _mm256_mul_pd(m, _mm256_set1_pd(0.5)), big); // exact, as m / 2
         e = _mm256_blendv_pd(e, _mm256_add_pd(e, _mm256_set1_pd(1.0)), big);
         const __m256d one = _mm256_set1_pd(1.0);
         const __m256d s = _mm256_div_pd(_mm256_sub_pd(m, one), _mm256_add_pd(m, one));
@@ -676,9 +678,10 @@ struct Avx
 };
 } // namespace
 
-__attribute__((target("avx2"))) void FetCompressor::runModels(double a, double sum, bool active, double alpha,
-                                                              double beta) noexcept
+__attribute__((target("avx2"))) void FetCompressor::runModels(const ModelInputs& in, int group) noexcept
 {
+    const double a = in.a, sum = in.sum, alpha = in.alpha, beta = in.beta;
+    const bool active = in.active;
     auto& m = models;
     const double S = fetCurve;
     const __m256d vA = _mm256_set1_pd(a);
@@ -687,8 +690,8 @@ __attribute__((target("avx2"))) void FetCompressor::runModels(double a, double s
     const __m256d one = _mm256_set1_pd(1.0);
     const __m256d twoS = _mm256_set1_pd(2.0 * S);
     const __m256d fourS = _mm256_set1_pd(4.0 * S);
-    for (int p = 0; p < modelLanes; p += 4)
     {
+        const int p = 4 * group;
         const __m256d L = _mm256_mul_pd(_mm256_set1_pd(10.0), _mm256_load_pd(m.outPeak + p));
         const __m256d e =
             Avx::softKnee(_mm256_sub_pd(L, _mm256_load_pd(m.threshold + p)), _mm256_load_pd(m.knee + p));
@@ -894,11 +897,15 @@ void FetCompressor::process(float* const* ch, int n, int N)
         _mm_storeu_pd(peaks, peak);
         const double P = nc >= 2 ? std::max(peaks[0], peaks[1]) : peaks[0];
 
-        modelKnobPoints(ch, nc, i, P / preGain);
+        const ModelInputs modelInputs = modelKnobPoints(ch, nc, i, P / preGain);
 
         double rho = rho0;
         for (int k = 0; k < 4; ++k)
         {
+            // The model groups are independent of the sidechain: spread between the sub-steps, the
+            // processor overlaps the two long dependency chains.
+            if (vectorKernels && k < 3)
+                runModels(modelInputs, k);
             const double d = nc >= 2 ? std::max(detector[0], detector[1]) : detector[0];
             rho = gainElement(d);
             // The FET stage, both channels at once with this sub-step's rho.

@@ -121,12 +121,18 @@ private:
     };
 
     void refreshTimingSteps() noexcept;
-    void runModels(double a, double sum, bool active, double alpha, double beta) noexcept;
-    void runModelsScalar(double a, double sum, bool active, double alpha, double beta) noexcept;
+    struct ModelInputs
+    {
+        double a, sum;
+        bool active;
+        double alpha, beta;
+    };
+    void runModels(const ModelInputs& in, int group) noexcept;
+    void runModelsScalar(const ModelInputs& in) noexcept;
     double gainElement(double d) noexcept;
     void timingStep(double u) noexcept;
     void learnPartLevel(const float* const* channels, int numChannels, int i);
-    void modelKnobPoints(const float* const* channels, int numChannels, int i, double inputPeak);
+    ModelInputs modelKnobPoints(const float* const* channels, int numChannels, int i, double inputPeak);
     void correctionTick(bool changed);
     void updateCorrections();
     void updateOutputGain();
