@@ -144,6 +144,16 @@ def soft_of(d):
     return min(d / 0.35, 1.0)
 
 
+def lived_of(d):
+    """The first few creases of a castle that has been bounced on a while."""
+    return smoothstep(0.15, 0.35, d)
+
+
+def gloss_of(d):
+    """Taut vinyl shines; it goes matt as the air goes."""
+    return 1.0 - 0.45 * soft_of(d) - 0.45 * smoothstep(0.35, 0.8, d)
+
+
 def tower_line(base, height, side, d, n=28):
     """Centre line of a tower. Upright and taut when full; from 50 it leans
     outwards, from 75 its top half folds over, at 100 it has slumped."""
@@ -174,7 +184,7 @@ def draw_tower(s, base, height, width, side, d, seed, flag=True):
         s0 = Lc * (0.18 + 0.24 * k)
         bands.append((s0, s0 + w * 0.22, RED))
     bands.append((Lc - cap, Lc + w, BLUE))
-    outline = s.tube(line, w, YELLOW, bands=bands, gloss=1.0 - 0.8 * sag)
+    outline = s.tube(line, w, YELLOW, bands=bands, gloss=gloss_of(d))
     # Seams and, as the air goes, creases across the column.
     ns = normals(line)
     for k in range(1, 4):
@@ -186,8 +196,8 @@ def draw_tower(s, base, height, width, side, d, seed, flag=True):
         bow = 1.5 + 2.5 * sag
         seam = [(p[0] + nx * w * 0.45 * t + dr[0] * bow * (1 - t * t), p[1] + ny * w * 0.45 * t + dr[1] * bow * (1 - t * t))
                 for t in (-1, -0.5, 0, 0.5, 1)]
-        s.stroke(catmull(seam), SEAM, 1.0, opacity=0.9)
-    ncrease = int(round(sag * 6))
+        s.stroke(catmull(seam), SEAM, 1.0, opacity=0.45 + 0.45 * soft_of(d))
+    ncrease = int(round(sag * 6 + lived_of(d)))
     for k in range(ncrease):
         s0 = Lc * (0.15 + 0.7 * ((k * 0.618 + seed) % 1.0))
         p, dr = point_at(line, s0)
@@ -254,7 +264,7 @@ def front_tube_line(d):
 
 def draw_front_tube(s, d):
     line = front_tube_line(d)
-    s.tube(line, 16.0, YELLOW, gloss=1.0 - 0.8 * sag_of(d))
+    s.tube(line, 16.0, YELLOW, gloss=gloss_of(d))
     # Seams across the top tube at every column of the wall below.
     for x in (150, 205, 260, 305, 360, 415):
         y = line[int(round((x - 96.0) / (469.0 - 96.0) * 40))][1]
@@ -284,11 +294,17 @@ def draw_castle(s, d):
         inner = [(CX - 48, FLOOR_BACK_Y + 4)] + arc(CX, arch_top + 54, 48, 40 + 4 * sag, 180, 360, 30) + [(CX + 48, FLOOR_BACK_Y + 4)]
         s.fill(inner, BLUE)
         s.stroke(arc(CX, arch_top + 54, 48, 40 + 4 * sag, 180, 360, 30), INK, DETAIL, opacity=0.8)
+        # Glossy streaks on each bay of the taut wall.
+        bays = [148] + BACK_COLS + [417]
+        for a, b in zip(bays, bays[1:]):
+            top_y = back_wall_top((a + b) / 2, d)
+            streak = catmull([(a + 10, top_y + 14), (a + 14, top_y + 11), (a + 15, top_y + 40), (a + 11, top_y + 44)], closed=True, per=6)
+            s.fill(streak, LIGHT, 0.42 * gloss_of(d))
         # Stitched seams across the panel.
         for y0 in (FLOOR_BACK_Y - 30,):
             s.stroke([(150, y0), (415, y0 + 1)], SEAM, 1.0, opacity=0.75, dash="3 2.5")
         # Creases as the air goes.
-        for k in range(int(round(sag * 9))):
+        for k in range(int(round(sag * 9 + 2 * lived_of(d)))):
             x = 160 + ((k * 0.618 + 0.2) % 1.0) * 245
             y = back_wall_top(x, d) + 6
             s.stroke(catmull([(x, y), (x + 3, y + 10 + 8 * sag), (x + 1, y + 20 + 14 * sag)]), INK, 1.0, opacity=0.45)
@@ -298,7 +314,7 @@ def draw_castle(s, d):
     for k, x in enumerate(BACK_COLS):
         ytop = back_wall_top(x, d)
         col = [(x + 1.5 * sag * math.sin(k + yy * 0.05), yy) for yy in [lerp(FLOOR_BACK_Y + 2, ytop + 4, i / 10.0) for i in range(11)]]
-        s.tube(col, 15.0, YELLOW, gloss=1.0 - 0.8 * sag)
+        s.tube(col, 15.0, YELLOW, gloss=gloss_of(d))
     # Top tube with merlons.
     for k, x in enumerate([174.5, 228.5, CX, 336.5, 390.5]):
         ytop = back_wall_top(x, d)
@@ -307,8 +323,8 @@ def draw_castle(s, d):
         a = math.radians(flop)
         stub = [(x, ytop - 2), (x + math.sin(a) * hgt * 0.5, ytop - 2 - math.cos(a) * hgt * 0.5),
                 (x + math.sin(a) * hgt, ytop - 2 - math.cos(a) * hgt)]
-        s.tube(stub, 14.0, YELLOW if k % 2 == 0 else RED, gloss=1.0 - 0.8 * sag)
-    s.tube(top, 12.0, BLUE, gloss=1.0 - 0.8 * sag)
+        s.tube(stub, 14.0, YELLOW if k % 2 == 0 else RED, gloss=gloss_of(d))
+    s.tube(top, 12.0, BLUE, gloss=gloss_of(d))
 
     # Side walls between back and front towers.
     for side in (-1, 1):
@@ -334,7 +350,7 @@ def draw_castle(s, d):
             s.stroke([(lerp(150, 97, t), y), (lerp(415, 468, t), y)], SEAM, 1.0, opacity=0.45, dash="3 2.5")
         # Glossy light on the back half.
         s.fill(ellipse(235, 240, 60, 4.5, 30), LIGHT, 0.22 * (1 - 0.7 * sag))
-        for k in range(int(round(sag * 8))):
+        for k in range(int(round(sag * 8 + 2 * lived_of(d)))):
             x = 120 + ((k * 0.618 + 0.4) % 1.0) * 320
             y = 240 + ((k * 0.382) % 1.0) * 30
             s.stroke(catmull([(x - 8, y), (x, y + 2.5), (x + 9, y + 0.5)]), INK, 1.0, opacity=0.35)
@@ -357,12 +373,14 @@ def draw_castle(s, d):
 
     def front_inner():
         for x in (150, 205, 260, 305, 360, 415):
-            s.stroke(catmull([(x - 1, 292), (x + 1.2 * sag, 308), (x - 0.5, 326)]), SEAM, 1.3, opacity=0.9)
-        for k in range(int(round(sag * 10))):
+            s.stroke(catmull([(x - 1, 292), (x + 1.2 * sag, 308), (x - 0.5, 326)]), SEAM, 1.3, opacity=0.5 + 0.4 * soft)
+        for k in range(int(round(sag * 10 + 3 * lived_of(d)))):
             x = 110 + ((k * 0.618 + 0.1) % 1.0) * 345
             s.stroke(catmull([(x, 296), (x + 3, 305), (x + 1, 314)]), INK, 1.0, opacity=0.45)
-        # Flat light along the bolster's upper half.
-        s.fill([(98, 297), (467, 297), (467, 302), (98, 302)], LIGHT, 0.18 * (1 - 0.6 * sag), smooth=False)
+        # Flat light along the bolster's upper half, brighter while it is taut.
+        s.fill([(98, 297), (467, 297), (467, 302), (98, 302)], LIGHT, 0.1 + 0.16 * gloss_of(d), smooth=False)
+        for x in (112, 167, 222, 272, 317, 372, 427):
+            s.fill(catmull([(x + 4, 298), (x + 30, 297.5), (x + 30, 300), (x + 4, 300.5)], closed=True, per=4), LIGHT, 0.5 * gloss_of(d))
 
     s.blob(body, RED, shade=(3, 3.5), light=None, inner=front_inner)
     draw_front_tube(s, d)
@@ -660,8 +678,13 @@ def draw_hose(s, bulge):
                 (p[0] - nx * half + dr[0] * 2.6, p[1] - ny * half + dr[1] * 2.6), (p[0] - nx * half - dr[0] * 2.6, p[1] - ny * half - dr[1] * 2.6)]
         s.blob(cuff, CHROME, shade=(1, 1), light=(0.8, 0.8), ink=1.6, smooth=False)
     if bulge:
-        for k, (sx, sy) in enumerate(((92, 340), (110, 322), (82, 368))):
-            s.stroke(arc(sx, sy, 6, 6, 200 + k * 20, 260 + k * 20, 6), INK, 1.0, opacity=0.7)
+        # Swooshes along the hose: the air rushing into the castle.
+        for k, (s0, side) in enumerate(((14.0, 1), (34.0, -1), (56.0, 1))):
+            p, dr = point_at(line, s0)
+            nx, ny = -dr[1], dr[0]
+            o = side * 13.5
+            base = (p[0] + nx * o, p[1] + ny * o)
+            s.stroke([base, (base[0] + dr[0] * 9, base[1] + dr[1] * 9)], "#ffffff", 1.6, opacity=0.9)
 
 
 def draw_blower(s):
@@ -1049,7 +1072,8 @@ def draw_kit(s):
     c = KICK_C
     # Spurs.
     for sgn in (-1, 1):
-        s.tube([(c[0] + sgn * 19, c[1] + 12), (c[0] + sgn * 30, c[1] + 23.5)], 2.6, CHROME, gloss=0.5, ink=1.3)
+        s.tube([(c[0] + sgn * 18, c[1] + 12), (c[0] + sgn * 27, c[1] + 21)], 2.6, CHROME, gloss=0.5, ink=1.3)
+        s.blob(ellipse(c[0] + sgn * 27.2, c[1] + 21.6, 1.9, 1.3, 10), "#2f2c33", shade=None, light=None, ink=1.0)
     # Stand rods for the toms and the cymbal, behind the toms.
     s.tube([(c[0], c[1] - KICK_R + 2), (c[0], 203)], 3.0, CHROME, gloss=0.6, ink=1.4)
     s.tube([(c[0] - 14, 218), (c[0] - 5, 224)], 2.6, CHROME, gloss=0.5, ink=1.2)
@@ -1149,7 +1173,8 @@ def draw_flash(s):
 
 def draw_ripples(s):
     c = (282.5, 267.0)
-    clip = [(98, 233), (467, 233), (467, 276), (98, 276)]
+    # Only on the bouncy floor: between the front towers, behind the front wall.
+    clip = [(150, 233), (415, 233), (440, 262), (440, 276), (125, 276), (125, 262)]
     s.begin_clip(clip, smooth=False)
     for rx, ry, w in ((178, 31, 2.6), (130, 22, 2.4), (84, 14, 2.2)):
         ring = ellipse(c[0], c[1], rx, ry, 72)
@@ -1176,12 +1201,26 @@ def draw_sweat(s):
 
 
 def draw_puff(s):
-    for cx, cy, r in ((20, 278, 11), (36, 272, 8), (8, 290, 7), (-2, 345, 10), (4, 372, 8), (80, 392, 10), (66, 402, 7), (88, 376, 6)):
-        g = s.radial([(0, "#ffffff", 0.95), (0.6, "#f4f0ff", 0.7), (1, "#f4f0ff", 0)], cx, cy, r)
-        s.fill(ellipse(cx, cy, r, r, 24), g)
-        s.stroke(arc(cx, cy, r * 0.7, r * 0.7, 200, 290, 8), "#ffffff", 1.2, opacity=0.9)
-    for x0, y0, x1, y1 in ((14, 268, 8, 262), (30, 266, 30, 264.5), (74, 400, 86, 404)):
-        s.stroke([(x0, y0), (x1, y1)], "#ffffff", 1.4, opacity=0.7)
+    """Air escaping round the blower: soft cloud puffs and a few swooshes."""
+    clouds = (
+        # centre, size: rising from the top vent
+        ((24, 279), 1.0), ((44, 271), 0.8), ((10, 270), 0.62),
+        # along the floor by the feet
+        ((80, 394), 0.9), ((88, 378), 0.6), ((64, 404), 0.62), ((-2, 398), 0.8),
+        # by the hose cuff
+        ((84, 340), 0.55),
+    )
+    for (cx, cy), k in clouds:
+        lobes = ((-5.5, 1.5, 6.0), (0, -2.5, 7.5), (6, 1, 6.2), (1, 3.5, 6.5))
+        for dx, dy, r in lobes:
+            x, y, rr = cx + dx * k, cy + dy * k, r * k
+            g = s.radial([(0, "#ffffff", 0.96), (0.55, "#fbf8ff", 0.85), (0.8, "#e9e2f4", 0.45), (1, "#e9e2f4", 0)], x - rr * 0.25, y - rr * 0.25,
+                         rr * 1.15)
+            s.fill(ellipse(x, y, rr * 1.1, rr * 1.1, 24), g)
+        s.stroke(arc(cx - 1.5 * k, cy - 1.5 * k, 4.5 * k, 4 * k, 195, 265, 8), "#ffffff", 1.2, opacity=0.95)
+    for pts in (((14, 288), (8, 280), (9, 268)), ((36, 287), (36, 280), (40, 270)), ((58, 401), (70, 399), (78, 404)),
+                ((74, 342), (80, 336), (90, 336))):
+        s.stroke(catmull(list(pts)), "#ffffff", 1.5, opacity=0.85)
 
 
 def draw_lamp_lit(s):

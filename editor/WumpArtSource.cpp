@@ -6,7 +6,7 @@ const kw::ArtSource& wumpArtSource()
 {
     // The generated table lives as long as the process; the store keys its
     // cache on the address of the name array, so there is exactly one source.
-    static const kw::ArtSource source { WumpArt::namedResourceList, WumpArt::namedResourceListSize,
-                                        &WumpArt::getNamedResource };
+    static const kw::ArtSource source{WumpArt::namedResourceList, WumpArt::namedResourceListSize,
+                                      &WumpArt::getNamedResource};
     return source;
 }
