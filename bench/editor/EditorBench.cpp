@@ -1,0 +1,83 @@
+#include "editor/WumpEditor.h"
+#include "engine/WumpProcessor.h"
+#include "tools/snapshot/DrumPattern.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace juce
+{
+// The platform's message dispatch, as JUCE's own plug-in wrappers use it.
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace
+{
+// One message-thread frame of the scene at 60 Hz while drums play: the tick, then a repaint of the union
+// of the regions it asked for, painted at the density's pixel scale into an image of the face's size.
+void sceneFrame(benchmark::State& state)
+{
+    const int density = (int) state.range(0);
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 800;
+
+    WumpProcessor processor;
+    processor.setPlayConfigDetails(2, 2, sampleRate, blockSize);
+    processor.prepareToPlay(sampleRate, blockSize);
+    auto* parameter = processor.apvts.getParameter("wump");
+    parameter->setValueNotifyingHost(parameter->convertTo0to1(60.0f));
+
+    WumpEditor editor(processor);
+    editor.setSize(560, 420);
+    juce::Rectangle<int> dirty;
+    editor.setRepaintObserver([&dirty](juce::Rectangle<int> r) { dirty = dirty.getUnion(r); });
+
+    juce::Image screen(juce::Image::ARGB, 560 * density, 420 * density, true);
+    auto paintDirty = [&]
+    {
+        juce::Graphics g(screen);
+        g.addTransform(juce::AffineTransform::scale((float) density));
+        g.reduceClipRegion(dirty);
+        editor.paintEntireComponent(g, true);
+    };
+
+    // Fill the decoded-art cache for this density first, as an open window would within a second.
+    dirty = editor.getLocalBounds();
+    paintDirty();
+    const auto until = juce::Time::getMillisecondCounter() + 3000;
+    while (juce::Time::getMillisecondCounter() < until)
+        if (!juce::dispatchNextMessageOnSystemQueue(true))
+            juce::Thread::sleep(5);
+
+    juce::AudioBuffer<float> buffer(2, blockSize);
+    juce::MidiBuffer midi;
+    DrumPattern drums(sampleRate);
+    double pixels = 0.0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        drums.render(buffer);
+        processor.processBlock(buffer, midi);
+        dirty = {};
+        state.ResumeTiming();
+
+        editor.tick(1.0f / 60.0f);
+        if (!dirty.isEmpty())
+            paintDirty();
+        pixels += (double) dirty.getWidth() * dirty.getHeight();
+    }
+    state.counters["dirtyPx"] = benchmark::Counter(pixels, benchmark::Counter::kAvgIterations);
+    state.SetLabel(editor.sceneArtComplete() ? "scene" : "plain face");
+}
+} // namespace
+
+BENCHMARK(sceneFrame)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond)->Iterations(1200);
+
+int main(int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

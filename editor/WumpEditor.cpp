@@ -1,0 +1,1284 @@
+#include "editor/WumpEditor.h"
+
+#include "editor/WumpArtSource.h"
+#include "engine/WumpProcessor.h"
+#include "kw/art/Rounding.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+constexpr int designW = 560;
+constexpr int designH = 420;
+
+// Four ASCII letters, most significant first.
+constexpr int fourLetters(char a, char b, char c, char d)
+{
+    return int((juce::uint32(juce::uint8(a)) << 24) | (juce::uint32(juce::uint8(b)) << 16)
+               | (juce::uint32(juce::uint8(c)) << 8) | juce::uint32(juce::uint8(d)));
+}
+
+constexpr int blinkSeed = fourLetters('W', 'u', 'm', 'p');
+constexpr int roomSeed = fourLetters('R', 'O', 'O', 'M');
+constexpr int headSeed = fourLetters('H', 'E', 'A', 'D');
+
+constexpr juce::uint32 slateDark = 0xff3a454e;
+constexpr juce::uint32 slateLight = 0xffb8d2e4;
+constexpr juce::uint32 slateBlue = 0xff6f8595;
+constexpr juce::uint32 slateGrey = 0xff4d4f55;
+constexpr juce::uint32 mortar = 0xff24221f;
+constexpr juce::uint32 inkColour = 0xff1f1d1b;
+constexpr juce::uint32 knobBody = 0xff2a2724;
+constexpr juce::uint32 rim = 0xff4a453f;
+constexpr juce::uint32 muted = 0xff9a918a;
+constexpr juce::uint32 cream = 0xfff2e9dc;
+
+constexpr float brickShades[11] = {0.0f, 0.06f, -0.05f, 0.1f, -0.02f, 0.04f, -0.08f, 0.07f, 0.02f, -0.04f, 0.09f};
+
+const char* const armsPoseNames[6] = {"armsHit",       "armsTomUp",     "armsTomMid",
+                                      "armsCymbalHit", "armsCymbalMid", "armsSilence"};
+const char* const cymbalFrameNames[3] = {"cymbal", "cymbalL", "cymbalR"};
+
+const juce::StringArray& sceneLayerNames()
+{
+    static const juce::StringArray names{
+        "room0",      "room20",       "room50",        "room75",        "room100",     "lip50",     "lip75",
+        "lip100",     "ripples",      "micL",          "micR",          "micShakeL",   "micShakeR", "kickLeg",
+        "body",       "head0",        "head20",        "head35",        "head50",      "head75",    "head100",
+        "blink",      "wince",        "sweat",         "armsHit",       "armsTomUp",   "armsTomMid",
+        "armsCymbalHit", "armsCymbalMid", "armsSilence", "kit",          "tomL",        "tomR",      "cymbal",
+        "cymbalL",    "cymbalR",      "kickBoom",      "flash",         "hose",        "puff",      "lampLit",
+        "dial",       "dialNeedle"};
+    return names;
+}
+
+juce::Rectangle<float> widen(juce::Rectangle<float> r, float n)
+{
+    return {r.getX() - n, r.getY() - n, std::max(r.getWidth() + 2.0f * n, 0.0f),
+            std::max(r.getHeight() + 2.0f * n, 0.0f)};
+}
+
+juce::Rectangle<float> unite(juce::Rectangle<float> a, juce::Rectangle<float> b)
+{
+    if (b.isEmpty())
+        return a;
+    if (a.isEmpty())
+        return b;
+    return a.getUnion(b);
+}
+
+float bandDb(float peak)
+{
+    if (!(peak > 0.0f))
+        return -100.0f;
+    return std::max(20.0f * std::log10(peak), -100.0f);
+}
+
+float decay(float dt, float tau)
+{
+    return std::exp(-dt / tau);
+}
+
+// Repaint rules: whether the shown copy s takes the value v.
+bool followA(float v, float& s, float threshold, bool paced)
+{
+    if ((std::abs(v - s) > threshold && paced) || (v != s && (v == 0.0f || v == 1.0f)))
+    {
+        s = v;
+        return true;
+    }
+    return false;
+}
+
+bool followB(float v, float& s, float threshold)
+{
+    if (std::abs(v - s) > threshold || (v != s && v == 0.0f))
+    {
+        s = v;
+        return true;
+    }
+    return false;
+}
+
+bool followC(float v, float& s, float threshold)
+{
+    if (std::abs(v - s) > threshold || (v != s && (v == 0.0f || v == 1.0f)))
+    {
+        s = v;
+        return true;
+    }
+    return false;
+}
+
+bool followD(float v, float& s, float threshold, bool paced)
+{
+    if ((std::abs(v - s) > threshold && paced) || (v != s && v == 0.0f))
+    {
+        s = v;
+        return true;
+    }
+    return false;
+}
+
+juce::String helpTextOfKnob()
+{
+    return juce::String("How hard the room is pushed. Low: held down, peaks caught. Middle: a heavy 20:1 with the "
+                        "fast attack. High: past the panel -- the room crushed on the hit and breathing back up "
+                        "after it. The loudness stays the same all the way round. ")
+           + "Double-click" + " to reset.";
+}
+} // namespace
+
+//==============================================================================
+WumpEditor::RoundDial::~RoundDial() = default;
+
+bool WumpEditor::RoundDial::hitTest(int x, int y)
+{
+    const int w = getWidth();
+    const int h = getHeight();
+    if (w <= 0 || h <= 0)
+        return false;
+    const float rx = (float) w * 0.5f;
+    const float ry = (float) h * 0.5f;
+    const float dx = ((float) x + 0.5f - rx) / rx;
+    const float dy = ((float) y + 0.5f - ry) / ry;
+    return dx * dx + dy * dy <= 1.0f;
+}
+
+//==============================================================================
+WumpEditor::GrLamp::GrLamp(const juce::String& title, const juce::String& description,
+                           const juce::String& helpText)
+{
+    setTitle(title);
+    setDescription(description);
+    setHelpText(helpText);
+    setInterceptsMouseClicks(false, false);
+}
+
+WumpEditor::GrLamp::~GrLamp() = default;
+
+void WumpEditor::GrLamp::setLevel(float level, float gainReductionDb)
+{
+    const int n = kw::roundHalfEven(gainReductionDb > 0.0f ? (double) gainReductionDb : 0.0);
+    if (n != shownDb)
+    {
+        shownDb = n;
+        setDescription(n != 0 ? "Gain reduction: " + juce::String(n) + " decibels" : "Gain reduction: none");
+    }
+    if (std::abs(level - glow) < 0.004f)
+        return;
+    glow = level;
+    if (!sceneDraws)
+        repaint();
+}
+
+void WumpEditor::GrLamp::paint(juce::Graphics& g)
+{
+    if (sceneDraws)
+        return;
+    const auto b = getLocalBounds().toFloat();
+    const float m = std::min(b.getWidth(), b.getHeight());
+    const float d = std::max(0.44f * m, 0.0f);
+    const float left = b.getX() + (b.getWidth() - m) / 2.0f + 0.28f * m;
+    const float top = b.getY() + (b.getHeight() - m) / 2.0f + 0.28f * m;
+
+    if (glow > 0.0f)
+    {
+        for (int n = 4; n >= 1; --n)
+        {
+            g.setColour(juce::Colour(slateLight).withAlpha((1.0f - 0.18f * (float) n) * 0.1f * glow));
+            const float e = (0.6f * glow + 0.4f) * 0.08f * m * (float) n;
+            const float size = std::max(d + 2.0f * e, 0.0f);
+            g.fillEllipse(left - e, top - e, size, size);
+        }
+    }
+    g.setColour(juce::Colour(slateDark).interpolatedWith(juce::Colour(slateLight), glow));
+    g.fillEllipse(left, top, d, d);
+
+    const float hd = std::max(0.4f * d, 0.0f);
+    g.setColour(juce::Colours::white.withAlpha(0.3f * glow + 0.12f));
+    g.fillEllipse(left + 0.18f * d, top + 0.18f * d, hd, hd);
+
+    g.setColour(juce::Colour(inkColour).withAlpha(0.7f));
+    g.drawEllipse(left, top, d, d, std::max(0.04f * m, 1.0f));
+}
+
+std::unique_ptr<juce::AccessibilityHandler> WumpEditor::GrLamp::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler>(*this, juce::AccessibilityRole::staticText,
+                                                        juce::AccessibilityActions{});
+}
+
+//==============================================================================
+void WumpEditor::SlateLook::drawRotarySlider(juce::Graphics& g, int x, int y, int width, int height,
+                                             float sliderPos, float rotaryStartAngle, float rotaryEndAngle,
+                                             juce::Slider& slider)
+{
+    const float w = (float) std::max(width - 12, 0);
+    const float h = (float) std::max(height - 12, 0);
+    const float cx = (float) x + 6.0f + w / 2.0f;
+    const float cy = (float) y + 6.0f + h / 2.0f;
+    float r = std::min(w, h) / 2.0f;
+    const float t = std::max(0.14f * r, 3.0f);
+    r -= t / 2.0f;
+    const bool enabled = slider.isEnabled();
+    const juce::PathStrokeType stroke(t, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+
+    juce::Path track;
+    track.addCentredArc(cx, cy, r, r, 0.0f, rotaryStartAngle, rotaryEndAngle, true);
+    g.setColour(juce::Colour(enabled ? slateDark : rim));
+    g.strokePath(track, stroke);
+
+    const float angle = rotaryStartAngle + sliderPos * (rotaryEndAngle - rotaryStartAngle);
+    if (sliderPos > 0.0f)
+    {
+        juce::Path value;
+        value.addCentredArc(cx, cy, r, r, 0.0f, rotaryStartAngle, angle, true);
+        g.setColour(juce::Colour(enabled ? slateBlue : muted));
+        g.strokePath(value, stroke);
+    }
+
+    const float r2 = r - 1.4f * t;
+    g.setColour(juce::Colour(knobBody));
+    g.fillEllipse(cx - r2, cy - r2, 2.0f * r2, 2.0f * r2);
+    g.setColour(juce::Colour(rim));
+    g.drawEllipse(cx - r2, cy - r2, 2.0f * r2, 2.0f * r2, 1.5f);
+
+    const float p = std::max(0.12f * r2, 3.0f);
+    juce::Path pointer;
+    pointer.addRoundedRectangle(-p / 2.0f, 4.0f - r2, p, 0.45f * r2, p / 2.0f);
+    g.setColour(juce::Colour(cream));
+    g.fillPath(pointer, juce::AffineTransform::rotation(angle).translated(cx, cy));
+}
+
+//==============================================================================
+WumpEditor::WumpEditor(WumpProcessor& p) : WumpEditor(p, wumpArtSource())
+{
+}
+
+WumpEditor::WumpEditor(WumpProcessor& p, const kw::ArtSource& source)
+    : kw::EditorBase(p, source, designW, designH),
+      processor(p),
+      artSource(source),
+      knob(p.apvts, "wump", "Wump"),
+      lamp("Gain reduction", "Gain reduction: none",
+           "Glows brighter the harder Wump is pressing the room down. Dark means no gain reduction."),
+      random(blinkSeed),
+      artPool(1)
+{
+    knob.slider.setHelpText(helpTextOfKnob());
+
+    addAndMakeVisible(lamp);
+
+    const bool scene = sceneArtComplete();
+    if (scene)
+    {
+        setUpDial();
+    }
+    else
+    {
+        knob.slider.setLookAndFeel(&slateLook);
+        addAndMakeVisible(knob);
+    }
+
+    lastBlockCounter = processor.blockCounter.load();
+
+    ticker.callback = [this]
+    {
+        const double now = juce::Time::getMillisecondCounterHiRes();
+        float dt;
+        if (lastTickMs > 0.0)
+            dt = (float) juce::jlimit(0.001, 0.1, (now - lastTickMs) * 0.001);
+        else
+            dt = sceneArtComplete() ? 1.0f / 60.0f : 1.0f / 30.0f;
+        lastTickMs = now;
+        tick(dt);
+    };
+    ticker.startTimerHz(scene ? 60 : 30);
+
+    initialiseSize();
+}
+
+WumpEditor::~WumpEditor()
+{
+    artPool.removeAllJobs(true, 4000);
+    ticker.stopTimer();
+    knob.slider.setLookAndFeel(nullptr);
+    dial.setLookAndFeel(nullptr);
+    ticker.callback = nullptr;
+    // The members go in reverse order: the ticker, the pool, the cache, the masks, the attachment, and
+    // only then the dial and the look-and-feels that the controls used.
+}
+
+void WumpEditor::setUpDial()
+{
+    dial.setLookAndFeel(&blankLook);
+    dial.setSliderStyle(juce::Slider::RotaryHorizontalVerticalDrag);
+    dial.setTextBoxStyle(juce::Slider::NoTextBox, false, 0, 0);
+    dial.setTitle("Wump");
+    dial.setDescription(knob.slider.getDescription());
+    dial.setHelpText(knob.slider.getHelpText()
+                     + " On the face it is the dial on the blower: drag up or down. The bouncy castle goes down as "
+                       "it goes up.");
+    dial.setMouseCursor(juce::MouseCursor::PointingHandCursor);
+
+    auto* parameter = processor.apvts.getParameter("wump");
+    dialAttachment.reset();
+    if (parameter != nullptr)
+    {
+        dialAttachment = std::make_unique<juce::SliderParameterAttachment>(*parameter, dial, nullptr);
+        if (parameter->getParameterIndex() >= 0)
+            dial.getProperties().set("kwControlParameterIndex", parameter->getParameterIndex());
+        dial.setDoubleClickReturnValue(true, parameter->convertFrom0to1(parameter->getDefaultValue()));
+    }
+
+    addAndMakeVisible(dial);
+    lamp.sceneDraws = true;
+
+    float knobValue = 35.0f;
+    if (auto* raw = processor.apvts.getRawParameterValue("wump"))
+        knobValue = raw->load();
+    heldState = toState = fromState = quantiseState(knobValue, 2);
+    needleAngle = (knobValue - 35.0f) * 2.2f + layoutX("dialAngle");
+
+    auto halfSize = [](juce::Rectangle<float> r)
+    {
+        return std::make_pair(std::max(kw::roundHalfEven(r.getWidth() * 0.5), 8),
+                              std::max(kw::roundHalfEven(r.getHeight() * 0.5), 8));
+    };
+
+    const auto [rw, rh] = halfSize(layoutRect("room"));
+    buildNoiseMask(roomNoise, rw, rh, roomSeed, 5, 3);
+    roomToMask = juce::Image(juce::Image::SingleChannel, rw, rh, true, juce::SoftwareImageType());
+    roomFromMask = juce::Image(juce::Image::SingleChannel, rw, rh, true, juce::SoftwareImageType());
+
+    const auto [hw, hh] = halfSize(layoutRect("head"));
+    buildNoiseMask(headNoise, hw, hh, headSeed, 3, 2);
+    headToMask = juce::Image(juce::Image::SingleChannel, hw, hh, true, juce::SoftwareImageType());
+    headFromMask = juce::Image(juce::Image::SingleChannel, hw, hh, true, juce::SoftwareImageType());
+}
+
+bool WumpEditor::sceneArtComplete() const
+{
+    for (const auto& name : sceneLayerNames())
+    {
+        const auto* layer = art.layer(name);
+        if (layer == nullptr || layer->maxDensity < 1)
+            return false;
+    }
+    return art.panel != nullptr && art.panel->maxDensity >= 1;
+}
+
+void WumpEditor::setRepaintObserver(std::function<void(juce::Rectangle<int>)> observer)
+{
+    repaintObserver = std::move(observer);
+}
+
+//==============================================================================
+int WumpEditor::quantiseState(float value, int current)
+{
+    auto midpoint = [](int k) { return (float) (stateValues[(size_t) k - 1] + stateValues[(size_t) k]) * 0.5f; };
+
+    int i = 0;
+    for (int k = 1; k <= 5; ++k)
+    {
+        if (value >= midpoint(k))
+            i = k;
+        else
+            break;
+    }
+    if (current < i && value < midpoint(i) + 1.5f)
+        return std::max(current, i - 1);
+    if (i < current && value > midpoint(i + 1) - 1.5f)
+        return std::min(i + 1, current);
+    return i;
+}
+
+juce::String WumpEditor::roomLayerName(int state)
+{
+    if (state < 0 || state > 5)
+        return {};
+    if (state == 2)
+        return "panel";
+    return "room" + juce::String(stateValues[(size_t) state]);
+}
+
+juce::String WumpEditor::headLayerName(int state)
+{
+    if (state < 0 || state > 5)
+        return {};
+    return "head" + juce::String(stateValues[(size_t) state]);
+}
+
+juce::String WumpEditor::lipLayerName(int state)
+{
+    if (state < 3 || state > 5)
+        return {};
+    return "lip" + juce::String(stateValues[(size_t) state]);
+}
+
+void WumpEditor::buildNoiseMask(juce::Image& image, int w, int h, int seed, int cells, int octaves)
+{
+    w = std::max(w, 1);
+    h = std::max(h, 1);
+    image = juce::Image(juce::Image::SingleChannel, w, h, true, juce::SoftwareImageType());
+    std::vector<float> field((size_t) (w * h), 0.0f);
+    juce::Random generator(seed);
+
+    auto s = [](float t) { return t * t * (3.0f - 2.0f * t); };
+    auto lerp = [](float a, float b, float t) { return a + (b - a) * t; };
+
+    for (int octave = 0; octave < octaves; ++octave)
+    {
+        const int cellsX = cells * (1 << octave);
+        const int cellsY = std::max(cellsX * h / w, 2);
+        const int stride = cellsX + 1;
+        std::vector<float> grid((size_t) (stride * (cellsY + 1)));
+        for (auto& v : grid)
+            v = generator.nextFloat();
+        const float weight = std::ldexp(1.0f, -octave);
+
+        for (int y = 0; y < h; ++y)
+        {
+            const float fy = (float) y / (float) h * (float) cellsY;
+            const int iy = (int) fy;
+            const float ty = s(fy - (float) iy);
+            for (int x = 0; x < w; ++x)
+            {
+                const float fx = (float) x / (float) w * (float) cellsX;
+                const int ix = (int) fx;
+                const float tx = s(fx - (float) ix);
+                auto g = [&](int row, int col) { return grid[(size_t) (row * stride + col)]; };
+                const float top = lerp(g(iy, ix), g(iy, ix + 1), tx);
+                const float bottom = lerp(g(iy + 1, ix), g(iy + 1, ix + 1), tx);
+                field[(size_t) (y * w + x)] += lerp(top, bottom, ty) * weight;
+            }
+        }
+    }
+
+    // Equalise: each pixel's grey is its rank, so the dissolve sweeps evenly through the levels.
+    std::vector<float> sorted(field);
+    std::sort(sorted.begin(), sorted.end());
+    const int n = w * h;
+    const double scale = 255.0 / (double) std::max(n - 1, 1);
+    juce::Image::BitmapData data(image, juce::Image::BitmapData::writeOnly);
+    for (int y = 0; y < h; ++y)
+    {
+        auto* line = data.getLinePointer(y);
+        for (int x = 0; x < w; ++x)
+        {
+            const float v = field[(size_t) (y * w + x)];
+            const auto rank = std::lower_bound(sorted.begin(), sorted.end(), v) - sorted.begin();
+            line[x * data.pixelStride] = (juce::uint8) juce::jlimit(0, 255, kw::roundHalfEven((double) rank * scale));
+        }
+    }
+}
+
+void WumpEditor::updateDissolve(const juce::Image& noise, juce::Image& toMask, juce::Image& fromMask, float t)
+{
+    if (!noise.isValid() || !toMask.isValid() || !fromMask.isValid())
+        return;
+    const int w = std::min({noise.getWidth(), toMask.getWidth(), fromMask.getWidth()});
+    const int h = std::min({noise.getHeight(), toMask.getHeight(), fromMask.getHeight()});
+    const float threshold = t * 1.2f * 255.0f - 25.5f;
+
+    const juce::Image::BitmapData source(noise, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData to(toMask, juce::Image::BitmapData::writeOnly);
+    juce::Image::BitmapData from(fromMask, juce::Image::BitmapData::writeOnly);
+    for (int y = 0; y < h; ++y)
+    {
+        const auto* in = source.getLinePointer(y);
+        auto* outTo = to.getLinePointer(y);
+        auto* outFrom = from.getLinePointer(y);
+        for (int x = 0; x < w; ++x)
+        {
+            const float level = (float) in[x * source.pixelStride];
+            const int a = juce::jlimit(0, 255, kw::roundHalfEven(((double) threshold - level) * 6.0 + 128.0));
+            outTo[x * to.pixelStride] = (juce::uint8) a;
+            outFrom[x * from.pixelStride] = (juce::uint8) (255 - a);
+        }
+    }
+}
+
+float WumpEditor::smoothTowards(float a, float b, float dt, float tau)
+{
+    const float r = a + (1.0f - std::exp(-dt / tau)) * (b - a);
+    return std::abs(r - b) <= 0.001f ? b : r;
+}
+
+//==============================================================================
+juce::Rectangle<float> WumpEditor::layoutRect(const char* key) const
+{
+    return art.documents.rect(key, {});
+}
+
+juce::Rectangle<float> WumpEditor::layoutRect(const juce::String& key) const
+{
+    return art.documents.rect(key, {});
+}
+
+float WumpEditor::layoutX(const char* key) const
+{
+    return layoutRect(key).getX();
+}
+
+float WumpEditor::stateLayoutValue(const char* prefix) const
+{
+    const juce::String stem(prefix);
+    const float to = layoutRect(stem + juce::String(stateValues[(size_t) juce::jlimit(0, 5, toState)])).getX();
+    if (fading())
+    {
+        const float from = layoutRect(stem + juce::String(stateValues[(size_t) juce::jlimit(0, 5, fromState)])).getX();
+        return from + (to - from) * fade;
+    }
+    return to;
+}
+
+juce::AffineTransform WumpEditor::faceTransform() const
+{
+    const auto face = faceArea();
+    return juce::AffineTransform::scale(faceScale()).translated((float) face.getX(), (float) face.getY());
+}
+
+juce::AffineTransform WumpEditor::bounceOffset() const
+{
+    if (bounceShown > 0.0f)
+        return juce::AffineTransform::translation(0.0f, 1.6f * bounceShown);
+    return {};
+}
+
+juce::AffineTransform WumpEditor::squash() const
+{
+    return juce::AffineTransform::scale(1.0f, 1.0f - 0.012f * bounceShown, 0.0f, layoutRect("floorY").getY());
+}
+
+juce::AffineTransform WumpEditor::micTransform(int side, float wobble) const
+{
+    const float sign = side == 0 ? -1.0f : 1.0f;
+    const float degrees = (stateLayoutValue("micLean") + 0.9f * wobble) * sign;
+    const auto foot = layoutRect(side == 0 ? "micFootL" : "micFootR").getPosition();
+    return juce::AffineTransform::rotation(juce::degreesToRadians(degrees), foot.x, foot.y)
+        .translated(0.0f, stateLayoutValue("micSink"))
+        .followedBy(bounceOffset());
+}
+
+juce::AffineTransform WumpEditor::legTransform(float lift) const
+{
+    const auto hip = layoutRect("hip").getPosition();
+    const auto amount = layoutRect("legLift").getPosition();
+    return juce::AffineTransform::rotation(juce::degreesToRadians(lift * amount.x), hip.x, hip.y)
+        .translated(0.0f, -lift * amount.y)
+        .followedBy(bounceOffset());
+}
+
+juce::AffineTransform WumpEditor::rippleTransform(float progress) const
+{
+    const float r = juce::jlimit(0.0f, 1.0f, progress) * 0.45f + 0.75f;
+    const auto centre = layoutRect("kitCentre").getPosition();
+    return juce::AffineTransform::scale(r, 0.4f * r + 0.6f, centre.x, centre.y);
+}
+
+juce::AffineTransform WumpEditor::sweatTransform(float progress) const
+{
+    const float a = juce::jlimit(0.0f, 1.0f, progress);
+    const float s = 0.3f * a + 0.9f;
+    const auto centre = layoutRect("headCentre").getPosition();
+    return juce::AffineTransform::scale(s, s, centre.x, centre.y)
+        .translated(0.0f, -5.0f * (1.0f - (1.0f - a) * (1.0f - a)));
+}
+
+//==============================================================================
+void WumpEditor::drawLayer(juce::Graphics& g, const juce::String& name, juce::Rectangle<float> rect,
+                           const juce::AffineTransform& t, float opacity) const
+{
+    const auto* layer = art.layer(name);
+    if (layer == nullptr || layer->maxDensity < 1 || rect.isEmpty() || !(opacity > 0.0f))
+        return;
+
+    juce::Graphics::ScopedSaveState state(g);
+    const float k = std::sqrt(std::abs(t.getDeterminant()));
+    const float p = art.densityFor(g);
+    g.addTransform(t.followedBy(faceTransform()));
+    g.setOpacity(std::min(opacity, 1.0f));
+
+    const float pixelScale = k * p;
+    const int n = juce::jlimit(1, 3, (int) std::ceil(pixelScale - 0.001f));
+    if (n == warmDensity)
+    {
+        const auto cached = warmCache.find(name);
+        if (cached != warmCache.end() && cached->second.isValid())
+        {
+            g.drawImage(cached->second, rect, juce::RectanglePlacement::stretchToFit);
+            return;
+        }
+    }
+    layer->draw(g, rect, pixelScale, juce::RectanglePlacement::stretchToFit);
+}
+
+void WumpEditor::drawMaskedLayer(juce::Graphics& g, const juce::String& name, juce::Rectangle<float> rect,
+                                 juce::Rectangle<float> maskRect, const juce::Image& mask,
+                                 const juce::AffineTransform& t) const
+{
+    if (!mask.isValid())
+        return;
+    juce::Graphics::ScopedSaveState state(g);
+    const auto placement =
+        juce::AffineTransform::scale(maskRect.getWidth() / (float) mask.getWidth(),
+                                     maskRect.getHeight() / (float) mask.getHeight())
+            .translated(maskRect.getX(), maskRect.getY())
+            .followedBy(t)
+            .followedBy(faceTransform());
+    g.reduceClipRegion(mask, placement);
+    drawLayer(g, name, rect, t, 1.0f);
+}
+
+void WumpEditor::drawStateLayer(juce::Graphics& g, juce::String (*nameOf)(int), juce::Rectangle<float> rect,
+                                juce::Rectangle<float> maskRect, const juce::Image& toMask,
+                                const juce::Image& fromMask, const juce::AffineTransform& t) const
+{
+    auto rectOf = [&](const juce::String& name) { return rect.isEmpty() ? layoutRect(name) : rect; };
+
+    if (fading())
+    {
+        const auto from = nameOf(fromState);
+        if (from.isNotEmpty())
+            drawMaskedLayer(g, from, rectOf(from), maskRect, fromMask, t);
+        const auto to = nameOf(toState);
+        if (to.isNotEmpty())
+            drawMaskedLayer(g, to, rectOf(to), maskRect, toMask, t);
+        return;
+    }
+    const auto to = nameOf(toState);
+    if (to.isNotEmpty())
+        drawLayer(g, to, rectOf(to), t, 1.0f);
+}
+
+void WumpEditor::drawRoom(juce::Graphics& g, const juce::AffineTransform& t) const
+{
+    const auto room = layoutRect("room");
+    if (fading())
+    {
+        drawLayer(g, roomLayerName(fromState), room, t, 1.0f);
+        drawMaskedLayer(g, roomLayerName(toState), room, room, roomToMask, t);
+        return;
+    }
+    // The panel under the scene is state 2's room already.
+    if (toState == 2 && t.isIdentity())
+        return;
+    drawLayer(g, roomLayerName(toState), room, t, 1.0f);
+}
+
+void WumpEditor::paint(juce::Graphics& g)
+{
+    kw::EditorBase::paint(g);
+
+    if (!sceneArtComplete())
+    {
+        paintWalls(g, plainWalls);
+        return;
+    }
+
+    const int needed = juce::jlimit(1, 3, (int) std::ceil(art.densityFor(g) - 0.001f));
+    if (needed != warmDensity)
+        warmArt(needed);
+
+    const auto B = bounceOffset();
+    const juce::AffineTransform identity;
+
+    drawRoom(g, identity);
+    if (bounceShown > 0.0f)
+    {
+        const auto room = layoutRect("room");
+        const float floorY = layoutRect("floorY").getY();
+        const juce::Rectangle<float> above(room.getX(), std::min(floorY, room.getY()), room.getWidth(),
+                                           std::max(floorY - room.getY(), 0.0f));
+        juce::Graphics::ScopedSaveState state(g);
+        g.reduceClipRegion(above.transformedBy(faceTransform()).getSmallestIntegerContainer());
+        drawRoom(g, squash());
+    }
+
+    if (rippleShown < 1.0f)
+        drawLayer(g, "ripples", layoutRect("ripples"), rippleTransform(rippleShown).followedBy(B),
+                  std::pow(1.0f - rippleShown, 1.5f));
+
+    const auto micL = micTransform(0, micAngleShown);
+    drawLayer(g, "micL", layoutRect("micL"), micL, 1.0f);
+    if (micShakeShown > 0.0f)
+        drawLayer(g, "micShakeL", layoutRect("micShakeL"), micL, micShakeShown);
+    const auto micR = micTransform(1, micAngleShown);
+    drawLayer(g, "micR", layoutRect("micR"), micR, 1.0f);
+    if (micShakeShown > 0.0f)
+        drawLayer(g, "micShakeR", layoutRect("micShakeR"), micR, micShakeShown);
+
+    drawLayer(g, "kickLeg", layoutRect("kickLeg"), legTransform(legLiftShown), 1.0f);
+    drawLayer(g, "body", layoutRect("body"), B, 1.0f);
+
+    const auto head = layoutRect("head");
+    drawStateLayer(g, &WumpEditor::headLayerName, head, head, headToMask, headFromMask, B);
+
+    if (wince)
+        drawLayer(g, "wince", layoutRect("wince"), B, 1.0f);
+    else if (blink)
+        drawLayer(g, "blink", layoutRect("blink"), B, 1.0f);
+
+    if (sweatShown < 1.0f)
+    {
+        const float p = sweatShown;
+        const float opacity = p < 0.1f ? p / 0.1f : 1.0f - p * p;
+        drawLayer(g, "sweat", layoutRect("sweat"), sweatTransform(p).followedBy(B), opacity);
+    }
+
+    drawLayer(g, armsPoseNames[juce::jlimit(0, 5, armsPose)], layoutRect("arms"), B, 1.0f);
+    drawLayer(g, "kit", layoutRect("kit"), B, 1.0f);
+    drawLayer(g, "tomL", layoutRect("tomL"), B, 1.0f);
+    drawLayer(g, "tomR", layoutRect("tomR"),
+              juce::AffineTransform::translation(0.0f, -1.4f * tomBumpShown).followedBy(B), 1.0f);
+    drawLayer(g, cymbalFrameNames[juce::jlimit(0, 2, cymbalFrameShown)], layoutRect("cymbalArea"), B, 1.0f);
+    if (kickBoomShown > 0.0f)
+        drawLayer(g, "kickBoom", layoutRect("kickBoom"), B, kickBoomShown);
+    if (flashShown > 0.0f)
+        drawLayer(g, "flash", layoutRect("flash"), B, flashShown);
+
+    // The castle's sagging front wall dissolves in step with the room.
+    if (fading())
+    {
+        const auto room = layoutRect("room");
+        const auto from = lipLayerName(fromState);
+        if (from.isNotEmpty())
+            drawMaskedLayer(g, from, layoutRect(from), room, roomFromMask, B);
+        const auto to = lipLayerName(toState);
+        if (to.isNotEmpty())
+            drawMaskedLayer(g, to, layoutRect(to), room, roomToMask, B);
+    }
+    else
+    {
+        const auto to = lipLayerName(toState);
+        if (to.isNotEmpty())
+            drawLayer(g, to, layoutRect(to), B, 1.0f);
+    }
+
+    if (blowerShown > 0.0f)
+    {
+        float hose = hoseFactors[(size_t) juce::jlimit(0, 5, toState)];
+        if (fade < 1.0f)
+        {
+            const float from = hoseFactors[(size_t) juce::jlimit(0, 5, fromState)];
+            hose = from + (hose - from) * fade;
+        }
+        drawLayer(g, "hose", layoutRect("hose"), identity, blowerShown * hose);
+        drawLayer(g, "puff", layoutRect("puff"), identity, blowerShown);
+    }
+    if (lampGlowShown > 0.0f)
+        drawLayer(g, "lampLit", layoutRect("lampLit"), identity, lampGlowShown);
+
+    drawLayer(g, "dial", layoutRect("dial"), identity, 1.0f);
+    const auto centre = layoutRect("dialCentre").getPosition();
+    drawLayer(g, "dialNeedle", layoutRect("dialNeedle"),
+              juce::AffineTransform::rotation(juce::degreesToRadians(needleAngle - layoutX("dialAngle")), centre.x,
+                                              centre.y),
+              1.0f);
+}
+
+void WumpEditor::layoutFace(juce::Rectangle<int>)
+{
+    if (sceneArtComplete())
+    {
+        const auto face = faceTransform();
+        dial.setBounds(layoutRect("dialHit").transformedBy(face).getSmallestIntegerContainer());
+        lamp.setBounds(layoutRect("lampLit").transformedBy(face).getSmallestIntegerContainer());
+        return;
+    }
+    knob.setBounds(faceRect("knob", {155.0f, 92.0f, 250.0f, 250.0f}));
+    lamp.setBounds(faceRect("lamp", {268.0f, 50.0f, 24.0f, 24.0f}));
+    plainWalls = faceRect("walls", {0.0f, 372.0f, 504.0f, 48.0f}).toFloat();
+}
+
+void WumpEditor::repaintDesign(juce::Rectangle<float> r)
+{
+    if (r.isEmpty())
+        return;
+    const auto area = r.transformedBy(faceTransform()).getSmallestIntegerContainer().expanded(2).getIntersection(
+        faceArea());
+    if (area.isEmpty())
+        return;
+    if (repaintObserver)
+        repaintObserver(area);
+    repaint(area);
+}
+
+//==============================================================================
+void WumpEditor::tick(float dt)
+{
+    if (sceneArtComplete())
+        updateScene(dt);
+    else
+        updatePlainLamp(dt);
+}
+
+WumpEditor::Hit WumpEditor::detectHit(HitDetector& detector, float levelDb, double interval)
+{
+    Hit result;
+    if (!newAudio || !active)
+    {
+        detector.envDb -= 60.0f * tickDt;
+        if (!active)
+            detector.envDb = detector.peakDb = -100.0f;
+        return result;
+    }
+    detector.peakDb = std::max(detector.peakDb - 2.0f * tickDt, levelDb);
+    if (levelDb > -50.0f && levelDb > detector.envDb + 4.0f && levelDb > detector.peakDb - 12.0f
+        && clock - detector.lastHitTime >= interval)
+    {
+        detector.lastHitTime = clock;
+        result.hit = true;
+        result.velocity = juce::jlimit(0.35f, 1.0f, 1.0f - (detector.peakDb - levelDb) / 12.0f);
+        result.riseDb = levelDb - detector.envDb;
+        result.strong = levelDb >= detector.peakDb - 1.5f;
+    }
+    detector.envDb = std::max(detector.envDb - 60.0f * tickDt, levelDb);
+    return result;
+}
+
+void WumpEditor::updateScene(float dt)
+{
+    tickDt = dt;
+    bool roomDirty = false;
+    bool drummerDirty = false;
+
+    // 1. Time and audio.
+    clock += dt;
+    parity = !parity;
+    const int32_t counter = processor.blockCounter.load();
+    newAudio = counter != lastBlockCounter;
+    lastBlockCounter = counter;
+
+    // 2. Levels.
+    float low = -100.0f, mid = -100.0f, high = -100.0f, loudest = -100.0f;
+    if (newAudio)
+    {
+        idleTicks = 0;
+        grTaken = processor.grPeakDb.exchange(0.0f);
+        low = bandDb(processor.lowBandPeak.exchange(0.0f));
+        mid = bandDb(processor.midBandPeak.exchange(0.0f));
+        high = bandDb(processor.highBandPeak.exchange(0.0f));
+        loudest = std::max({low, mid, high});
+    }
+    else
+    {
+        idleTicks = std::min(idleTicks + 1, 1000);
+        if (idleTicks > 10)
+            grTaken = 0.0f;
+    }
+
+    // 3.
+    if (loudest > -60.0f)
+        lastLoudTime = clock;
+
+    // 4. Activity.
+    active = idleTicks <= 10 && clock - lastLoudTime <= 0.5;
+    float grTarget = 0.0f;
+    if (active)
+    {
+        activeTime += dt;
+        grTarget = grTaken;
+    }
+
+    // 5. Displayed gain reduction.
+    const float grBefore = grShown;
+    grShown = std::max(grShown - 40.0f * dt, grTarget);
+    if (grShown < 0.05f)
+        grShown = 0.0f;
+    lamp.setLevel(1.0f - std::exp(-std::max(grShown, 0.0f) / 6.0f), grShown);
+
+    // 6. Hits.
+    const Hit kick = detectHit(kickDetector, low, 0.09);
+    Hit tom = detectHit(tomDetector, mid, 0.07);
+    Hit cymbal = detectHit(cymbalDetector, high, 0.09);
+    if (tom.hit && cymbal.hit)
+    {
+        if (cymbal.riseDb <= tom.riseDb)
+            cymbal = Hit{};
+        else
+            tom = Hit{};
+    }
+    const bool anyHit = kick.hit || tom.hit || cymbal.hit;
+    const bool strong = (kick.hit && kick.strong) || (tom.hit && tom.strong) || (cymbal.hit && cymbal.strong);
+    float velocity = 0.0f;
+    for (const Hit* h : std::array<const Hit*, 3>{&kick, &tom, &cymbal})
+        if (h->hit)
+            velocity = std::max(velocity, h->velocity);
+    if (kick.hit)
+        lastKickTime = clock;
+
+    // 7. Dial.
+    float knobValue = 35.0f;
+    if (auto* raw = processor.apvts.getRawParameterValue("wump"))
+        knobValue = raw->load();
+    const float angle = (knobValue - 35.0f) * 2.2f + layoutX("dialAngle");
+    if (!(angle == needleAngle))
+    {
+        needleAngle = angle;
+        repaintDesign(widen(layoutRect("dial"), 2.0f));
+    }
+
+    // 8. Castle state.
+    heldState = quantiseState(knobValue, heldState);
+    bool fadeStep = fade < 1.0f;
+    if (!fadeStep && heldState != toState)
+    {
+        fromState = toState;
+        toState = heldState;
+        fade = 0.0f;
+        fadeStep = true;
+    }
+    if (fadeStep)
+    {
+        fade = std::min(fade + 4.0f * dt, 1.0f);
+        updateDissolve(roomNoise, roomToMask, roomFromMask, fade);
+        updateDissolve(headNoise, headToMask, headFromMask, fade);
+        roomDirty = true;
+    }
+
+    // 9. Arms.
+    if (tom.hit || cymbal.hit)
+    {
+        armsTimer = 0.0f;
+        lastHitWasCymbal = cymbal.hit;
+    }
+    else if (armsTimer < 0.17f)
+    {
+        armsTimer += dt;
+    }
+    int pose;
+    if (armsTimer < 0.17f)
+    {
+        if (lastHitWasCymbal)
+            pose = armsTimer < 0.11f ? 3 : 4;
+        else
+            pose = armsTimer < 0.11f ? 0 : 2;
+    }
+    else
+    {
+        pose = clock - lastLoudTime > 1.2 ? 5 : 1;
+    }
+    if (pose != armsPose)
+    {
+        armsPose = pose;
+        drummerDirty = true;
+    }
+
+    // 10. Kick leg.
+    const float sinceKick = (float) (clock - lastKickTime);
+    const float liftTarget = (active && sinceKick >= 0.07f && clock - lastKickTime < 2.5) ? 1.0f : 0.0f;
+    if (kick.hit)
+        legLift = 0.0f;
+    else
+        legLift = smoothTowards(legLift, liftTarget, dt, 0.12f);
+    if (followA(legLift, legLiftShown, 0.01f, parity || kick.hit))
+        drummerDirty = true;
+
+    // 11. Kick boom.
+    if (kick.hit)
+        kickBoom = 1.0f;
+    else
+        kickBoom *= decay(dt, 0.09f);
+    if (kickBoom < 0.02f)
+        kickBoom = 0.0f;
+    if (followB(kickBoom, kickBoomShown, 0.02f))
+        drummerDirty = true;
+
+    // 12. Ripples.
+    if (kick.hit)
+        ripple = 0.0f;
+    else if (ripple < 1.0f)
+        ripple = std::min(ripple + dt / 0.6f, 1.0f);
+    if (ripple != rippleShown && (parity || kick.hit || ripple == 1.0f))
+    {
+        const auto rect = layoutRect("ripples");
+        juce::Rectangle<float> region;
+        if (rippleShown != 1.0f)
+            region = rect.transformedBy(rippleTransform(rippleShown));
+        rippleShown = ripple;
+        region = unite(region, rect.transformedBy(rippleTransform(ripple)));
+        repaintDesign(widen(region, 2.0f));
+    }
+
+    // 13. Tom bump.
+    if (tom.hit)
+        tomBump = tom.velocity;
+    else
+        tomBump *= decay(dt, 0.1f);
+    if (tomBump < 0.05f)
+        tomBump = 0.0f;
+    if (followB(tomBump, tomBumpShown, 0.05f))
+        drummerDirty = true;
+
+    // 14. Flash.
+    if (tom.hit)
+        lastTomTime = clock;
+    const double age = clock - lastTomTime;
+    flash = age < 0.05 ? 1.0f : (float) std::max(1.0 - (age - 0.05) / 0.08, 0.0);
+    if (followC(flash, flashShown, 0.05f))
+        drummerDirty = true;
+
+    // 15. Cymbal.
+    if (cymbal.hit)
+    {
+        cymbalTime = 0.0;
+        cymbalSway = cymbal.velocity;
+    }
+    else
+    {
+        cymbalSway *= decay(dt, 0.35f);
+        cymbalTime += dt;
+    }
+    if (cymbalSway < 0.2f)
+    {
+        cymbalSway = 0.0f;
+        cymbalFrame = 0;
+    }
+    else
+    {
+        const double phase = cymbalTime * 9.0;
+        cymbalFrame = phase - std::floor(phase) < 0.5 ? 1 : 2;
+    }
+    if (cymbalFrame != cymbalFrameShown)
+    {
+        cymbalFrameShown = cymbalFrame;
+        drummerDirty = true;
+    }
+
+    // 16. Bounce: the harder the compressor works, the more a hit bounces the castle.
+    if (anyHit)
+        bounce = std::max(bounce, (juce::jlimit(0.0f, 1.0f, grShown / 18.0f) * 0.7f + 0.3f) * velocity);
+    else
+        bounce *= decay(dt, 0.15f);
+    if (bounce < 0.03f)
+        bounce = 0.0f;
+    if (followD(bounce, bounceShown, 0.02f, parity || anyHit))
+        roomDirty = true;
+
+    // 17. Microphone wobble: a 3 Hz spring, damping ratio 0.25, stepped semi-implicitly.
+    if (anyHit)
+        micVelocity += 6.0f * velocity;
+    {
+        float x = micAngle;
+        float v = micVelocity;
+        v = v + (-355.30576f * x - 9.424778f * v) * dt;
+        x = x + v * dt;
+        if (std::abs(x) < 0.01f && std::abs(v) < 0.05f)
+            x = v = 0.0f;
+        micAngle = x;
+        micVelocity = v;
+    }
+
+    // 18. Microphone shake.
+    if (strong)
+        micShake = 1.0f;
+    else
+        micShake *= decay(dt, 0.15f);
+    if (micShake < 0.03f)
+        micShake = 0.0f;
+    const bool micMoved = (parity || anyHit)
+                          && (std::abs(micAngle - micAngleShown) > 0.02f || std::abs(micShake - micShakeShown) > 0.03f);
+    if (micMoved || (micAngle == 0.0f && micAngleShown != 0.0f) || (micShake == 0.0f && micShakeShown != 0.0f))
+    {
+        const auto left = layoutRect("micL");
+        const auto right = layoutRect("micR");
+        auto regionAt = [&](float wobble)
+        { return unite(left.transformedBy(micTransform(0, wobble)), right.transformedBy(micTransform(1, wobble))); };
+        auto region = regionAt(micAngleShown);
+        micAngleShown = micAngle;
+        micShakeShown = micShake;
+        region = unite(region, regionAt(micAngle));
+        repaintDesign(widen(region, 3.0f));
+    }
+
+    // 19. Sweat.
+    const float sweatInterval =
+        knobValue < 20.0f ? 1.0e6f : 3.0f - (juce::jlimit(35.0f, 100.0f, knobValue) - 35.0f) * 2.1f / 65.0f;
+    if (strong && clock - lastSweatTime >= (double) sweatInterval)
+    {
+        lastSweatTime = clock;
+        sweat = 0.0f;
+    }
+    if (sweat < 1.0f)
+        sweat = std::min(sweat + 2.0f * dt, 1.0f);
+    if (sweat != sweatShown)
+    {
+        const auto rect = layoutRect("sweat");
+        juce::Rectangle<float> region;
+        if (sweatShown != 1.0f)
+            region = rect.transformedBy(sweatTransform(sweatShown));
+        sweatShown = sweat;
+        region = unite(region, rect.transformedBy(sweatTransform(sweat)));
+        repaintDesign(widen(region, 2.0f).transformedBy(bounceOffset()));
+        drummerDirty = true;
+    }
+
+    // 20. Wince: only at the panel's state, at most once per 1.2 s.
+    bool winceNow = false;
+    if (toState == 2 && fade >= 1.0f)
+    {
+        if (strong && clock - (winceUntil - 0.14) >= 1.2)
+            winceUntil = clock + 0.14;
+        winceNow = winceUntil > clock;
+    }
+
+    // 21. Blink.
+    const bool blinkAllowed =
+        active && fade >= 1.0f
+        && layoutRect("blinkOK" + juce::String(stateValues[(size_t) juce::jlimit(0, 5, toState)])).getX() > 0.5f;
+    if (active && activeTime >= nextBlinkAt)
+    {
+        blinkUntil = clock + 0.13;
+        nextBlinkAt = activeTime + 2.5 + 4.0 * (double) random.nextFloat();
+    }
+    const bool blinkNow = blinkAllowed && blinkUntil > clock;
+    if (winceNow != wince || blinkNow != blink)
+    {
+        wince = winceNow;
+        blink = blinkNow;
+        drummerDirty = true;
+    }
+
+    // 22. Lamp glow.
+    lampGlow = 1.0f - std::exp(-std::max(grShown, 0.0f) / 6.0f);
+    if (lampGlow < 0.004f)
+        lampGlow = 0.0f;
+    if (followB(lampGlow, lampGlowShown, 0.01f))
+        repaintDesign(widen(layoutRect("lampLit"), 1.0f));
+
+    // 23. Blower: the castle is blown up again while the gain reduction falls back.
+    const float rate = (grBefore - grShown) / std::max(dt, 0.001f);
+    const float blowerTarget = active ? juce::jlimit(0.0f, 1.0f, (std::max(rate, 0.0f) - 25.0f) / 55.0f) : 0.0f;
+    const float blowerTau = blowerTarget > blower ? 0.05f : 0.3f;
+    blower = blower + (1.0f - std::exp(-dt / blowerTau)) * (blowerTarget - blower);
+    if (std::abs(blower - blowerTarget) <= 0.001f)
+        blower = blowerTarget;
+    if (blower < 0.02f && blowerTarget == 0.0f)
+        blower = 0.0f;
+    if (followD(blower, blowerShown, 0.03f, parity))
+        repaintDesign(widen(unite(layoutRect("hose"), layoutRect("puff")), 1.0f));
+
+    // 24. Repaint.
+    if (roomDirty)
+    {
+        repaintDesign(layoutRect("room"));
+    }
+    else if (drummerDirty)
+    {
+        auto region = unite(layoutRect("clown"), layoutRect("kitArea"));
+        if (toState >= 3 || fromState >= 3)
+            region = unite(unite(region, layoutRect("lip50")), unite(layoutRect("lip75"), layoutRect("lip100")));
+        region = unite(region, region.transformedBy(bounceOffset()));
+        repaintDesign(widen(region, 2.0f));
+    }
+}
+
+void WumpEditor::updatePlainLamp(float dt)
+{
+    float db = processor.grPeakDb.exchange(0.0f);
+    processor.lowBandPeak.store(0.0f);
+    processor.midBandPeak.store(0.0f);
+    processor.highBandPeak.store(0.0f);
+    const int32_t counter = processor.blockCounter.load();
+    if (counter == lastBlockCounter)
+        db = 0.0f;
+    lastBlockCounter = counter;
+
+    const float target = std::pow(juce::jlimit(0.0f, 1.0f, db / 20.0f), 0.6f);
+    const float tau = target > plainLampLevel ? 0.03f : 0.18f;
+    plainLampLevel = smoothTowards(plainLampLevel, target, dt, tau);
+    lamp.setLevel(plainLampLevel, db);
+}
+
+void WumpEditor::paintWalls(juce::Graphics& g, juce::Rectangle<float> r) const
+{
+    if (r.isEmpty())
+        return;
+    const float u = r.getHeight() / 48.0f;
+    const float rowHeight = 12.0f * u;
+    const float pitch = 34.0f * u;
+    const float q = std::max(2.0f * u, 1.0f);
+
+    juce::Graphics::ScopedSaveState state(g);
+    g.reduceClipRegion(r.toNearestInt());
+    g.setColour(juce::Colour(mortar));
+    g.fillRect(r);
+
+    int k = 0;
+    for (float y = r.getY() + q / 2.0f; y < r.getY() + r.getHeight(); y += rowHeight, ++k)
+    {
+        int j = 0;
+        for (float x = r.getX() - ((k % 2) != 0 ? 17.0f * u : 0.0f); x < r.getX() + r.getWidth(); x += pitch, ++j)
+        {
+            const float s = brickShades[(7 * k + 3 * j) % 11];
+            auto colour = juce::Colour(slateGrey);
+            colour = s >= 0.0f ? colour.brighter(2.0f * s) : colour.darker(-2.0f * s);
+            g.setColour(colour.interpolatedWith(juce::Colour(slateDark), 0.25f));
+            g.fillRect(x + q / 2.0f, y, pitch - q, rowHeight - q);
+        }
+    }
+
+    g.setGradientFill(juce::ColourGradient(juce::Colour(inkColour), 0.0f, r.getY(),
+                                           juce::Colour(inkColour).withAlpha(0.0f), 0.0f, r.getY() + 18.0f * u,
+                                           false));
+    g.fillRect(r.getX(), r.getY(), r.getWidth(), std::max(18.0f * u, 0.0f));
+}
+
+//==============================================================================
+void WumpEditor::warmArt(int density)
+{
+    artPool.removeAllJobs(true, 2000);
+    warmCache.clear();
+    warmDensity = density;
+
+    if (artSource.names == nullptr || artSource.getResource == nullptr)
+        return;
+
+    const juce::String suffix = juce::String(density) + "x_png";
+    const juce::Component::SafePointer<WumpEditor> editor(this);
+    for (int i = 0; i < artSource.count; ++i)
+    {
+        const char* resourceName = artSource.names[i];
+        if (resourceName == nullptr)
+            continue;
+        const juce::String name(resourceName);
+        if (!name.endsWith(suffix))
+            continue;
+        int size = 0;
+        const char* data = artSource.getResource(resourceName, size);
+        if (data == nullptr || size <= 0)
+            continue;
+        const juce::String layer = name.dropLastCharacters(suffix.length());
+
+        artPool.addJob(
+            [editor, layer, data, size, density]
+            {
+                juce::Thread::setCurrentThreadName("Wump art");
+                juce::Image image;
+                if (size > 4)
+                    image = juce::ImageFileFormat::loadFrom(data, (size_t) size);
+                juce::MessageManager::callAsync(
+                    [editor, layer, density, image]
+                    {
+                        if (auto* e = editor.getComponent())
+                            e->receiveWarmImage(layer, density, image);
+                    });
+            });
+    }
+}
+
+void WumpEditor::receiveWarmImage(const juce::String& name, int density, const juce::Image& image)
+{
+    if (density != warmDensity || !image.isValid())
+        return;
+    warmCache[name] = image;
+    // Drawing it once leaves it ready for the renderer.
+    juce::Image scratch(juce::Image::ARGB, 2, 2, true);
+    juce::Graphics g(scratch);
+    g.drawImage(image, juce::Rectangle<float>(0.0f, 0.0f, 2.0f, 2.0f), juce::RectanglePlacement::stretchToFit);
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "editor/WumpEditor.h"
+#include "engine/WumpProcessor.h"
+#include "tests/editor/SyntheticArt.h"
+#include "tools/snapshot/DrumPattern.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+// The editor's private state, read (and for paint tests, set) by the tests.
+struct WumpEditorProbe
+{
+    static WumpEditor::Timed& ticker(WumpEditor& e) { return e.ticker; }
+    static WumpEditor::RoundDial& dial(WumpEditor& e) { return e.dial; }
+    static WumpEditor::GrLamp& lamp(WumpEditor& e) { return e.lamp; }
+    static kw::Knob& knob(WumpEditor& e) { return e.knob; }
+    static int& heldState(WumpEditor& e) { return e.heldState; }
+    static int& toState(WumpEditor& e) { return e.toState; }
+    static int& fromState(WumpEditor& e) { return e.fromState; }
+    static float& fade(WumpEditor& e) { return e.fade; }
+    static int armsPose(WumpEditor& e) { return e.armsPose; }
+    static float grShown(WumpEditor& e) { return e.grShown; }
+    static float& bounceShown(WumpEditor& e) { return e.bounceShown; }
+    static float sweat(WumpEditor& e) { return e.sweat; }
+    static bool wince(WumpEditor& e) { return e.wince; }
+    static bool blink(WumpEditor& e) { return e.blink; }
+    static int cymbalFrame(WumpEditor& e) { return e.cymbalFrame; }
+    static float legLift(WumpEditor& e) { return e.legLift; }
+    static float kickBoom(WumpEditor& e) { return e.kickBoom; }
+    static float tomBump(WumpEditor& e) { return e.tomBump; }
+    static float cymbalSway(WumpEditor& e) { return e.cymbalSway; }
+    static float micShake(WumpEditor& e) { return e.micShake; }
+    static float needleAngle(WumpEditor& e) { return e.needleAngle; }
+    static float layoutX(WumpEditor& e, const char* key) { return e.layoutX(key); }
+    static float lampGlow(WumpEditor& e) { return e.lampGlow; }
+    static float blower(WumpEditor& e) { return e.blower; }
+    static double activeTime(WumpEditor& e) { return e.activeTime; }
+    static double clock(WumpEditor& e) { return e.clock; }
+    static const WumpEditor::HitDetector& detector(WumpEditor& e, int band)
+    {
+        return band == 0 ? e.kickDetector : band == 1 ? e.tomDetector : e.cymbalDetector;
+    }
+    static const juce::Image& roomNoise(WumpEditor& e) { return e.roomNoise; }
+    static const juce::Image& roomToMask(WumpEditor& e) { return e.roomToMask; }
+    static const juce::Image& headNoise(WumpEditor& e) { return e.headNoise; }
+    static const juce::Image& headToMask(WumpEditor& e) { return e.headToMask; }
+    static const juce::Image& headFromMask(WumpEditor& e) { return e.headFromMask; }
+    static const std::map<juce::String, juce::Image>& warmCache(WumpEditor& e) { return e.warmCache; }
+    static int warmDensity(WumpEditor& e) { return e.warmDensity; }
+    static juce::ThreadPool& artPool(WumpEditor& e) { return e.artPool; }
+};
+
+// A real processor with an editor on the generated art, sized to the design so that design units are
+// component pixels. The animation's own timer is stopped: the tests tick it with known steps.
+struct EditorRig
+{
+    explicit EditorRig(synthetic::Variant variant = synthetic::Variant::complete, float knobValue = 35.0f)
+    {
+        setKnob(knobValue);
+        editor = std::make_unique<WumpEditor>(processor, synthetic::source(variant));
+        editor->setSize(560, 420);
+        WumpEditorProbe::ticker(*editor).stopTimer();
+        editor->setRepaintObserver([this](juce::Rectangle<int> r) { repaints.push_back(r); });
+    }
+
+    void setKnob(float value)
+    {
+        auto* parameter = processor.apvts.getParameter("wump");
+        parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
+    }
+
+    // One audio callback's published values, as the processor would leave them.
+    void publish(float lowDb, float midDb, float highDb, float grDb = 0.0f)
+    {
+        auto gain = [](float db) { return db <= -100.0f ? 0.0f : juce::Decibels::decibelsToGain(db, -200.0f); };
+        processor.lowBandPeak.store(gain(lowDb));
+        processor.midBandPeak.store(gain(midDb));
+        processor.highBandPeak.store(gain(highDb));
+        processor.grPeakDb.store(grDb);
+        processor.blockCounter.fetch_add(1);
+    }
+
+    void tick(float dt) { editor->tick(dt); }
+
+    WumpEditor& operator*() { return *editor; }
+    WumpEditor* operator->() { return editor.get(); }
+
+    WumpProcessor processor;
+    std::unique_ptr<WumpEditor> editor;
+    std::vector<juce::Rectangle<int>> repaints;
+};
+
+// The editor painted into an image, at a pixel scale that the art's density choice sees.
+juce::Image render(juce::Component& c, float scale = 1.0f);
+
+// Paints into target only inside the given regions, as a window would on a partial repaint.
+void paintRegions(juce::Component& c, juce::Image& target, const std::vector<juce::Rectangle<int>>& regions);
+
+// Largest per-channel difference of two images of one size.
+int maxDifference(const juce::Image& a, const juce::Image& b, juce::Point<int>* where = nullptr);
+
+// Writes a picture into the temporary folder for a look after a failure.
+void saveForReview(const juce::Image& image, const juce::String& name);
+
+// Runs the message loop until done() or the time is up.
+bool pumpMessagesUntil(const std::function<bool()>& done, int timeoutMs);

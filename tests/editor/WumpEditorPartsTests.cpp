@@ -1,0 +1,356 @@
+#include "tests/editor/EditorRig.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+using synthetic::Variant;
+
+namespace
+{
+struct QuantiseCase
+{
+    float value;
+    int current;
+    int expected;
+};
+
+std::vector<int> histogram(const juce::Image& image)
+{
+    std::vector<int> counts(256, 0);
+    const juce::Image::BitmapData data(image, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            ++counts[data.getLinePointer(y)[x * data.pixelStride]];
+    return counts;
+}
+
+int pixel(const juce::Image& image, int x, int y)
+{
+    const juce::Image::BitmapData data(image, juce::Image::BitmapData::readOnly);
+    return data.getLinePointer(y)[x * data.pixelStride];
+}
+} // namespace
+
+TEST(WumpEditorState, QuantiseHoldsEachStateUntilOneAndAHalfPastTheMidpoint)
+{
+    const QuantiseCase cases[] = {
+        // Around every midpoint (10, 27.5, 42.5, 62.5, 87.5), from below and from above.
+        {9.9f, 0, 0},   {10.0f, 0, 0},   {11.4f, 0, 0},   {11.5f, 0, 1},  {8.6f, 1, 1},   {8.5f, 1, 0},
+        {28.9f, 1, 1},  {29.0f, 1, 2},   {26.1f, 2, 2},   {26.0f, 2, 1},  {42.5f, 2, 2},  {43.9f, 2, 2},
+        {44.0f, 2, 3},  {41.5f, 3, 3},   {41.0f, 3, 2},   {63.9f, 3, 3},  {64.0f, 3, 4},  {61.1f, 4, 4},
+        {61.0f, 4, 3},  {88.9f, 4, 4},   {89.0f, 4, 5},   {86.1f, 5, 5},  {86.0f, 5, 4},
+        // Values well inside a state need no history.
+        {0.0f, 3, 0},   {35.0f, 5, 2},   {100.0f, 0, 5},  {50.0f, 0, 3},
+        // Jumps over several states stop one short while within the margin.
+        {43.0f, 0, 2},  {44.0f, 0, 3},   {100.0f, 0, 5},  {88.0f, 0, 4},  {9.0f, 5, 1},   {8.0f, 5, 0},
+        {0.0f, 5, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WumpEditor::quantiseState(c.value, c.current), c.expected)
+            << "value " << c.value << " from state " << c.current;
+}
+
+TEST(WumpEditorState, LayerNamesFollowTheStateValues)
+{
+    EXPECT_EQ(WumpEditor::roomLayerName(0), "room0");
+    EXPECT_EQ(WumpEditor::roomLayerName(2), "panel");
+    EXPECT_EQ(WumpEditor::roomLayerName(5), "room100");
+    EXPECT_EQ(WumpEditor::headLayerName(2), "head35");
+    EXPECT_EQ(WumpEditor::lipLayerName(2), "");
+    EXPECT_EQ(WumpEditor::lipLayerName(3), "lip50");
+    EXPECT_EQ(WumpEditor::lipLayerName(5), "lip100");
+}
+
+TEST(WumpEditorMasks, SizesFollowTheLayoutAtHalfSizeWithAFloorOfEight)
+{
+    EditorRig rig;
+    EXPECT_EQ(WumpEditorProbe::roomNoise(*rig).getBounds(), juce::Rectangle<int>(0, 0, 280, 210));
+    EXPECT_EQ(WumpEditorProbe::roomToMask(*rig).getBounds(), juce::Rectangle<int>(0, 0, 280, 210));
+    EXPECT_EQ(WumpEditorProbe::headNoise(*rig).getBounds(), juce::Rectangle<int>(0, 0, 48, 40));
+    EXPECT_EQ(WumpEditorProbe::headFromMask(*rig).getBounds(), juce::Rectangle<int>(0, 0, 48, 40));
+    EXPECT_EQ(WumpEditorProbe::roomNoise(*rig).getFormat(), juce::Image::SingleChannel);
+
+    EditorRig tiny(Variant::tinyHead);
+    EXPECT_EQ(WumpEditorProbe::headNoise(*tiny).getBounds(), juce::Rectangle<int>(0, 0, 8, 8));
+    EXPECT_EQ(WumpEditorProbe::headToMask(*tiny).getBounds(), juce::Rectangle<int>(0, 0, 8, 8));
+}
+
+TEST(WumpEditorMasks, NoiseIsEqualisedAndRepeatable)
+{
+    juce::Image a, b, c;
+    WumpEditor::buildNoiseMask(a, 280, 210, 1380929357, 5, 3);
+    WumpEditor::buildNoiseMask(b, 280, 210, 1380929357, 5, 3);
+    WumpEditor::buildNoiseMask(c, 280, 210, 1212498244, 5, 3);
+
+    const auto counts = histogram(a);
+    const double expected = 280.0 * 210.0 / 256.0;
+    for (int level = 1; level < 255; ++level)
+        EXPECT_NEAR(counts[(size_t) level], expected, expected * 0.1) << "grey " << level;
+    // The two end levels take half a step each.
+    EXPECT_NEAR(counts[0], expected / 2.0, expected * 0.1);
+    EXPECT_NEAR(counts[255], expected / 2.0, expected * 0.1);
+
+    EXPECT_EQ(histogram(a), histogram(b));
+    bool same = true, differs = false;
+    for (int y = 0; y < 210; y += 7)
+        for (int x = 0; x < 280; x += 7)
+        {
+            same = same && pixel(a, x, y) == pixel(b, x, y);
+            differs = differs || pixel(a, x, y) != pixel(c, x, y);
+        }
+    EXPECT_TRUE(same);
+    EXPECT_TRUE(differs);
+
+    // Neighbouring pixels are close: value noise, not white noise.
+    long step = 0;
+    for (int y = 0; y < 210; ++y)
+        for (int x = 1; x < 280; ++x)
+            step += std::abs(pixel(a, x, y) - pixel(a, x - 1, y));
+    EXPECT_LT((double) step / (210.0 * 279.0), 8.0);
+}
+
+TEST(WumpEditorMasks, DissolveRunsFromAllOldToAllNewInComplementaryMasks)
+{
+    juce::Image noise;
+    WumpEditor::buildNoiseMask(noise, 48, 40, 1212498244, 3, 2);
+    juce::Image to(juce::Image::SingleChannel, 48, 40, true), from(juce::Image::SingleChannel, 48, 40, true);
+
+    WumpEditor::updateDissolve(noise, to, from, 0.0f);
+    EXPECT_EQ(histogram(to)[0], 48 * 40);
+    EXPECT_EQ(histogram(from)[255], 48 * 40);
+
+    WumpEditor::updateDissolve(noise, to, from, 1.0f);
+    EXPECT_EQ(histogram(to)[255], 48 * 40);
+    EXPECT_EQ(histogram(from)[0], 48 * 40);
+
+    WumpEditor::updateDissolve(noise, to, from, 0.5f);
+    const auto half = histogram(to);
+    EXPECT_GT(half[0], 48 * 40 / 5);
+    EXPECT_GT(half[255], 48 * 40 / 5);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 48; ++x)
+            ASSERT_EQ(pixel(to, x, y) + pixel(from, x, y), 255);
+}
+
+TEST(WumpEditorSmoothing, ApproachesOnePoleAndSnapsNearTheTarget)
+{
+    EXPECT_NEAR(WumpEditor::smoothTowards(0.0f, 1.0f, 0.12f, 0.12f), 1.0f - std::exp(-1.0f), 1e-6);
+    EXPECT_EQ(WumpEditor::smoothTowards(0.999f, 1.0f, 0.01f, 0.12f), 1.0f);
+    EXPECT_LT(WumpEditor::smoothTowards(0.998f, 1.0f, 0.01f, 0.12f), 1.0f);
+    EXPECT_EQ(WumpEditor::smoothTowards(0.5f, 0.5f, 0.01f, 0.12f), 0.5f);
+}
+
+TEST(WumpEditorDial, TakesClicksOnlyInsideItsCircle)
+{
+    EditorRig rig;
+    auto& dial = WumpEditorProbe::dial(*rig);
+    EXPECT_EQ(dial.getParentComponent(), rig.editor.get());
+    // "dialHit" [7.077, 323.044, 57.392, 57.392] at face scale 1.
+    EXPECT_EQ(dial.getBounds(), juce::Rectangle<int>(7, 323, 58, 58));
+    EXPECT_TRUE(dial.hitTest(29, 29));
+    EXPECT_TRUE(dial.hitTest(0, 29));
+    EXPECT_TRUE(dial.hitTest(29, 57));
+    EXPECT_FALSE(dial.hitTest(2, 2));
+    EXPECT_FALSE(dial.hitTest(55, 55));
+    EXPECT_FALSE(dial.hitTest(56, 3));
+
+    dial.setBounds(0, 0, 0, 10);
+    EXPECT_FALSE(dial.hitTest(0, 0));
+}
+
+TEST(WumpEditorDial, IsBoundToTheParameterWithTheHostIndexAndReturnsToDefault)
+{
+    EditorRig rig(Variant::complete, 60.0f);
+    auto& dial = WumpEditorProbe::dial(*rig);
+    EXPECT_NEAR(dial.getValue(), 60.0, 1e-4);
+    EXPECT_EQ((int) dial.getProperties()["kwControlParameterIndex"], 0);
+    EXPECT_TRUE(dial.isDoubleClickReturnEnabled());
+    EXPECT_NEAR(dial.getDoubleClickReturnValue(), 35.0, 1e-4);
+    EXPECT_EQ(dial.getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
+    EXPECT_TRUE(dial.getHelpText().endsWith(
+        " On the face it is the dial on the blower: drag up or down. The bouncy castle goes down as it goes up."));
+
+    dial.setValue(80.0, juce::sendNotificationSync);
+    EXPECT_NEAR(rig.processor.apvts.getRawParameterValue("wump")->load(), 80.0f, 1e-3f);
+}
+
+TEST(WumpEditorDial, NeedleTurnsWithTheKnobAndRepaintsOnlyTheDial)
+{
+    struct Case
+    {
+        float knob;
+        float turn;
+    };
+    for (const auto c : {Case{35.0f, 0.0f}, Case{0.0f, -77.0f}, Case{100.0f, 143.0f}})
+    {
+        EditorRig rig;
+        rig.setKnob(c.knob);
+        rig.repaints.clear();
+        rig.tick(1.0f / 60.0f);
+        const float turn = WumpEditorProbe::needleAngle(*rig) - WumpEditorProbe::layoutX(*rig, "dialAngle");
+        EXPECT_NEAR(turn, c.turn, 1e-3f) << "knob " << c.knob;
+        // The dial [13, 329, 46, 46] widened by 2 units, then 2 pixels.
+        const juce::Rectangle<int> dialRegion(9, 325, 54, 54);
+        const bool repainted = std::find(rig.repaints.begin(), rig.repaints.end(), dialRegion) != rig.repaints.end();
+        EXPECT_EQ(repainted, c.knob != 35.0f) << "knob " << c.knob;
+    }
+}
+
+TEST(WumpEditorLamp, DescribesWholeDecibelsAndIgnoresTinyChanges)
+{
+    EditorRig rig(Variant::missingFlash);
+    auto& lamp = WumpEditorProbe::lamp(*rig);
+    EXPECT_EQ(lamp.getTitle(), "Gain reduction");
+    EXPECT_EQ(lamp.getDescription(), "Gain reduction: none");
+    bool clicks = true, childClicks = true;
+    lamp.getInterceptsMouseClicks(clicks, childClicks);
+    EXPECT_FALSE(clicks);
+    EXPECT_FALSE(childClicks);
+
+    lamp.setLevel(0.2f, 0.4f);
+    EXPECT_EQ(lamp.getDescription(), "Gain reduction: none");
+    EXPECT_FLOAT_EQ(lamp.glow, 0.2f);
+    lamp.setLevel(0.2f, 0.6f);
+    EXPECT_EQ(lamp.getDescription(), "Gain reduction: 1 decibels");
+    lamp.setLevel(0.2f, 7.4f);
+    EXPECT_EQ(lamp.getDescription(), "Gain reduction: 7 decibels");
+    lamp.setLevel(0.2f, -3.0f);
+    EXPECT_EQ(lamp.getDescription(), "Gain reduction: none");
+
+    // Below the threshold nothing is stored, but the description still follows.
+    lamp.setLevel(0.2035f, 2.0f);
+    EXPECT_FLOAT_EQ(lamp.glow, 0.2f);
+    EXPECT_EQ(lamp.getDescription(), "Gain reduction: 2 decibels");
+    lamp.setLevel(0.205f, 2.0f);
+    EXPECT_FLOAT_EQ(lamp.glow, 0.205f);
+
+    const auto handler = lamp.createAccessibilityHandler();
+    ASSERT_NE(handler, nullptr);
+    EXPECT_EQ(handler->getRole(), juce::AccessibilityRole::staticText);
+    EXPECT_EQ(handler->getTitle(), "Gain reduction");
+    EXPECT_EQ(handler->getDescription(), "Gain reduction: 2 decibels");
+}
+
+TEST(WumpEditorLamp, PlainLampGlowsFromItsCentre)
+{
+    WumpEditor::GrLamp lamp("Gain reduction", "Gain reduction: none", "");
+    lamp.setBounds(0, 0, 50, 50);
+    auto centre = [&lamp]
+    {
+        juce::Image image(juce::Image::ARGB, 50, 50, true);
+        juce::Graphics g(image);
+        lamp.paintEntireComponent(g, true);
+        return image.getPixelAt(22, 25);
+    };
+    const auto dark = centre();
+    lamp.setLevel(1.0f, 20.0f);
+    const auto lit = centre();
+    EXPECT_GT(lit.getBrightness(), dark.getBrightness() + 0.3f);
+
+    lamp.sceneDraws = true;
+    juce::Image image(juce::Image::ARGB, 50, 50, true);
+    {
+        juce::Graphics g(image);
+        lamp.paintEntireComponent(g, true);
+    }
+    EXPECT_EQ(image.getPixelAt(25, 25).getAlpha(), 0);
+}
+
+TEST(WumpEditorFace, MissingLayerGivesThePlainFace)
+{
+    EditorRig rig(Variant::missingFlash);
+    EXPECT_FALSE(rig->sceneArtComplete());
+    EXPECT_EQ(WumpEditorProbe::ticker(*rig).getTimerInterval(), 0); // stopped by the rig
+    EXPECT_EQ(WumpEditorProbe::dial(*rig).getParentComponent(), nullptr);
+    auto& knob = WumpEditorProbe::knob(*rig);
+    EXPECT_EQ(knob.getParentComponent(), rig.editor.get());
+    EXPECT_TRUE(knob.isVisible());
+    EXPECT_EQ(knob.getBounds(), juce::Rectangle<int>(155, 92, 250, 250));
+    EXPECT_NE(dynamic_cast<WumpEditor::SlateLook*>(&knob.slider.getLookAndFeel()), nullptr);
+    EXPECT_FALSE(WumpEditorProbe::lamp(*rig).sceneDraws);
+    EXPECT_EQ(WumpEditorProbe::lamp(*rig).getBounds(), juce::Rectangle<int>(268, 50, 24, 24));
+    EXPECT_FALSE(WumpEditorProbe::roomNoise(*rig).isValid());
+}
+
+TEST(WumpEditorFace, TimersRunAtSixtyHertzForTheSceneAndThirtyForThePlainFace)
+{
+    WumpProcessor processor;
+    WumpEditor scene(processor, synthetic::source(Variant::complete));
+    EXPECT_EQ(WumpEditorProbe::ticker(scene).getTimerInterval(), 1000 / 60);
+    WumpEditor plain(processor, synthetic::source(Variant::missingFlash));
+    EXPECT_EQ(WumpEditorProbe::ticker(plain).getTimerInterval(), 1000 / 30);
+}
+
+TEST(WumpEditorFace, PlainFacePaintsBrickWallAndLampFollowsGainReduction)
+{
+    EditorRig rig(Variant::missingFlash);
+    const auto image = render(*rig);
+    // The walls fill (0, 372, 504, 48): mortar and slate bricks, darkened at the top.
+    const auto brick = image.getPixelAt(20, 410);
+    EXPECT_LT(std::abs(brick.getRed() - brick.getBlue()), 40);
+    EXPECT_GT(brick.getBrightness(), 0.2f);
+    EXPECT_LT(image.getPixelAt(20, 373).getBrightness(), brick.getBrightness());
+    // Right of the strip, short of the logo, the panel shows.
+    const auto panel = image.getPixelAt(506, 400);
+    EXPECT_GT(std::abs(panel.getRed() - brick.getRed()) + std::abs(panel.getGreen() - brick.getGreen()), 30);
+
+    auto& lamp = WumpEditorProbe::lamp(*rig);
+    for (int i = 0; i < 15; ++i)
+    {
+        rig.publish(-10.0f, -10.0f, -10.0f, 20.0f);
+        rig.tick(1.0f / 30.0f);
+    }
+    EXPECT_GT(lamp.glow, 0.95f);
+    EXPECT_EQ(lamp.getDescription(), "Gain reduction: 20 decibels");
+    // The band peaks are cleared for the next editor.
+    EXPECT_EQ(rig.processor.lowBandPeak.load(), 0.0f);
+
+    // Without new blocks the value taken counts as none and the lamp dims.
+    for (int i = 0; i < 60; ++i)
+    {
+        rig.processor.grPeakDb.store(20.0f);
+        rig.tick(1.0f / 30.0f);
+    }
+    EXPECT_LT(lamp.glow, 0.01f);
+    EXPECT_EQ(lamp.getDescription(), "Gain reduction: none");
+}
+
+TEST(WumpEditorWarmArt, SecondDensityReplacesTheFirstInTheCache)
+{
+    EditorRig rig;
+    rig->warmArt(2);
+    rig->warmArt(3);
+    const int expected = synthetic::layerCount();
+    ASSERT_TRUE(pumpMessagesUntil(
+        [&] { return (int) WumpEditorProbe::warmCache(*rig).size() == expected
+                     && WumpEditorProbe::artPool(*rig).getNumJobs() == 0; },
+        20000));
+    // Late arrivals of the 2x jobs would be dropped; let any stragglers in.
+    pumpMessagesUntil([] { return false; }, 100);
+    EXPECT_EQ(WumpEditorProbe::warmDensity(*rig), 3);
+    const auto& cache = WumpEditorProbe::warmCache(*rig);
+    EXPECT_EQ((int) cache.size(), expected);
+    for (const auto& [name, image] : cache)
+    {
+        const auto size = synthetic::pixelSize(name, 3);
+        EXPECT_EQ(image.getWidth(), size.first) << name;
+        EXPECT_EQ(image.getHeight(), size.second) << name;
+    }
+    EXPECT_EQ(cache.count("flash"), 1u);
+    EXPECT_EQ(cache.count("panel"), 1u);
+}
+
+TEST(WumpEditorWarmArt, FirstPaintAsksForTheDensityItNeeds)
+{
+    EditorRig rig;
+    EXPECT_EQ(WumpEditorProbe::warmDensity(*rig), 0);
+    render(*rig, 2.0f);
+    EXPECT_EQ(WumpEditorProbe::warmDensity(*rig), 2);
+    render(*rig, 1.0f);
+    EXPECT_EQ(WumpEditorProbe::warmDensity(*rig), 1);
+    // An editor closed while its jobs run drops what arrives later.
+    rig.editor.reset();
+    pumpMessagesUntil([] { return false; }, 200);
+}

@@ -1,0 +1,212 @@
+#include "tests/editor/EditorRig.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using synthetic::colourOf;
+using synthetic::Variant;
+
+namespace
+{
+const juce::Colour background(0xff1f1d1b);
+
+// What a pixel of the face shows after the given number of drawings of a flat colour over the background.
+juce::Colour layered(juce::Colour colour, juce::uint8 alpha, int times)
+{
+    juce::Image image(juce::Image::ARGB, 1, 1, true);
+    juce::Graphics g(image);
+    g.fillAll(background);
+    for (int i = 0; i < times; ++i)
+    {
+        g.setColour(colour.withAlpha(alpha));
+        g.fillRect(0, 0, 1, 1);
+    }
+    return image.getPixelAt(0, 0);
+}
+
+bool near(juce::Colour a, juce::Colour b, int tolerance = 3)
+{
+    return std::abs(a.getRed() - b.getRed()) <= tolerance && std::abs(a.getGreen() - b.getGreen()) <= tolerance
+           && std::abs(a.getBlue() - b.getBlue()) <= tolerance;
+}
+
+::testing::AssertionResult shows(const juce::Image& image, int x, int y, juce::Colour expected)
+{
+    const auto actual = image.getPixelAt(x, y);
+    if (near(actual, expected))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is "
+                                         << actual.toDisplayString(true) << ", expected "
+                                         << expected.toDisplayString(true);
+}
+
+const juce::Rectangle<int> wholeRoom(0, 0, 560, 420);
+} // namespace
+
+TEST(WumpEditorScene, OpensOnTheSceneFaceWithTheCastleOfTheKnob)
+{
+    EditorRig rig(Variant::complete, 60.0f);
+    EXPECT_TRUE(rig->sceneArtComplete());
+    EXPECT_EQ(WumpEditorProbe::toState(*rig), 3);
+    EXPECT_EQ(WumpEditorProbe::fromState(*rig), 3);
+    EXPECT_EQ(WumpEditorProbe::fade(*rig), 1.0f);
+    EXPECT_FALSE(WumpEditorProbe::knob(*rig).isShowing());
+    EXPECT_TRUE(WumpEditorProbe::lamp(*rig).sceneDraws);
+    EXPECT_EQ(WumpEditorProbe::lamp(*rig).getBounds(), juce::Rectangle<int>(0, 276, 78, 81));
+
+    const auto image = render(*rig);
+    EXPECT_TRUE(shows(image, 500, 50, colourOf("room50")));
+    // The sagging wall hangs in front of the kit.
+    EXPECT_TRUE(shows(image, 283, 240, colourOf("lip50")));
+    EXPECT_TRUE(shows(image, 36, 352, colourOf("dialNeedle")));
+}
+
+TEST(WumpEditorScene, PanelStateDrawsNoRoomOverThePanelUnlessTheCastleBounces)
+{
+    EditorRig rig;
+    const auto panel = colourOf("panel");
+    auto still = render(*rig);
+    EXPECT_TRUE(shows(still, 500, 100, layered(panel, synthetic::panelAlpha, 1)));
+    EXPECT_TRUE(shows(still, 500, 300, layered(panel, synthetic::panelAlpha, 1)));
+    // No lip at this state: the kit shows.
+    EXPECT_TRUE(shows(still, 283, 240, colourOf("kit")));
+    EXPECT_TRUE(shows(still, 288, 160, colourOf("armsSilence")));
+
+    WumpEditorProbe::bounceShown(*rig) = 1.0f;
+    auto bouncing = render(*rig);
+    // Above the floor line the squashed panel lies over the panel; below it, the panel alone.
+    EXPECT_TRUE(shows(bouncing, 500, 100, layered(panel, synthetic::panelAlpha, 2)));
+    EXPECT_TRUE(shows(bouncing, 500, 300, layered(panel, synthetic::panelAlpha, 1)));
+    // The squash pulls the top band down about the floor line (y 10 goes to about 13.1).
+    EXPECT_FALSE(near(bouncing.getPixelAt(500, 12), still.getPixelAt(500, 12)));
+    EXPECT_TRUE(near(bouncing.getPixelAt(500, 16), layered(panel, synthetic::panelAlpha, 2)));
+}
+
+TEST(WumpEditorScene, KnobChangeFadesTheCastleInNoisePatchesOverAQuarterSecond)
+{
+    EditorRig rig;
+    rig.setKnob(50.0f);
+    rig.repaints.clear();
+
+    rig.tick(1.0f / 32.0f);
+    EXPECT_EQ(WumpEditorProbe::fromState(*rig), 2);
+    EXPECT_EQ(WumpEditorProbe::toState(*rig), 3);
+    EXPECT_FLOAT_EQ(WumpEditorProbe::fade(*rig), 0.125f);
+    rig.tick(1.0f / 32.0f);
+    rig.tick(1.0f / 32.0f);
+    rig.tick(1.0f / 32.0f);
+    EXPECT_FLOAT_EQ(WumpEditorProbe::fade(*rig), 0.5f);
+
+    // Half way both rooms show, in patches. The old room is the panel drawn again over the face's panel.
+    const auto image = render(*rig);
+    const auto oldRoom = layered(colourOf("panel"), synthetic::panelAlpha, 2);
+    const auto newRoom = colourOf("room50");
+    int olds = 0, news = 0;
+    for (int y = 20; y < 80; y += 2)
+        for (int x = 440; x < 556; x += 2)
+        {
+            const auto p = image.getPixelAt(x, y);
+            olds += near(p, oldRoom) ? 1 : 0;
+            news += near(p, newRoom) ? 1 : 0;
+        }
+    EXPECT_GT(olds, 200);
+    EXPECT_GT(news, 200);
+
+    int ticks = 4;
+    while (WumpEditorProbe::fade(*rig) < 1.0f && ticks < 20)
+    {
+        rig.tick(1.0f / 32.0f);
+        ++ticks;
+    }
+    EXPECT_EQ(ticks, 8);
+    // Every fade step repainted the whole room; the steps after it do not.
+    EXPECT_EQ(std::count(rig.repaints.begin(), rig.repaints.end(), wholeRoom), 8);
+    rig.repaints.clear();
+    rig.tick(1.0f / 32.0f);
+    EXPECT_EQ(std::count(rig.repaints.begin(), rig.repaints.end(), wholeRoom), 0);
+    EXPECT_TRUE(shows(render(*rig), 500, 50, newRoom));
+}
+
+TEST(WumpEditorScene, KnobMovedDuringAFadeFinishesItThenFadesOn)
+{
+    EditorRig rig;
+    rig.setKnob(50.0f);
+    rig.tick(0.05f);
+    rig.tick(0.05f);
+    rig.setKnob(100.0f);
+    while (WumpEditorProbe::fade(*rig) < 1.0f)
+    {
+        rig.tick(0.05f);
+        EXPECT_EQ(WumpEditorProbe::toState(*rig), 3);
+    }
+    EXPECT_EQ(WumpEditorProbe::heldState(*rig), 5);
+    rig.tick(0.05f);
+    EXPECT_EQ(WumpEditorProbe::fromState(*rig), 3);
+    EXPECT_EQ(WumpEditorProbe::toState(*rig), 5);
+    EXPECT_NEAR(WumpEditorProbe::fade(*rig), 0.2f, 1e-6f);
+    for (int i = 0; i < 5; ++i)
+        rig.tick(0.05f);
+    EXPECT_TRUE(shows(render(*rig), 500, 50, colourOf("room100")));
+}
+
+TEST(WumpEditorScene, RegionRepaintsWithDrumAudioMatchAFullRepaint)
+{
+    EditorRig rig(Variant::complete, 75.0f);
+    rig.processor.setPlayConfigDetails(2, 2, 48000.0, 800);
+    rig.processor.prepareToPlay(48000.0, 800);
+    juce::AudioBuffer<float> buffer(2, 800);
+    juce::MidiBuffer midi;
+    DrumPattern drums;
+
+    auto screen = render(*rig);
+    rig.repaints.clear();
+    bool sawTomArms = false, sawCymbalArms = false, sawBounce = false, sawGlow = false, sawPuff = false;
+    for (int tick = 1; tick <= 360; ++tick)
+    {
+        drums.render(buffer);
+        rig.processor.processBlock(buffer, midi);
+        rig.tick(1.0f / 60.0f);
+        paintRegions(*rig, screen, rig.repaints);
+        rig.repaints.clear();
+
+        sawTomArms = sawTomArms || WumpEditorProbe::armsPose(*rig) == 0;
+        sawCymbalArms = sawCymbalArms || WumpEditorProbe::armsPose(*rig) == 3;
+        sawBounce = sawBounce || WumpEditorProbe::bounceShown(*rig) > 0.0f;
+        sawGlow = sawGlow || WumpEditorProbe::lampGlow(*rig) > 0.3f;
+        sawPuff = sawPuff || WumpEditorProbe::blower(*rig) > 0.0f;
+
+        if (tick % 20 == 0)
+        {
+            juce::Point<int> where;
+            const auto full = render(*rig);
+            // Image resampling steps from the start of each clipped span, so edges may differ by a
+            // level or two; a stale region differs by a whole layer.
+            const int difference = maxDifference(screen, full, &where);
+            if (difference > 6)
+            {
+                saveForReview(screen, "regions.png");
+                saveForReview(full, "full.png");
+            }
+            ASSERT_LE(difference, 6) << "stale pixels at (" << where.x << ", " << where.y << ") after tick "
+                                     << tick;
+        }
+    }
+    EXPECT_TRUE(sawTomArms);
+    EXPECT_TRUE(sawCymbalArms);
+    EXPECT_TRUE(sawBounce);
+    EXPECT_TRUE(sawGlow);
+    EXPECT_TRUE(sawPuff);
+}
+
+TEST(WumpEditorScene, LayersAtPixelScaleThreeLandWhereTheyDoAtOne)
+{
+    EditorRig rig(Variant::complete, 50.0f);
+    const auto one = render(*rig, 1.0f);
+    const auto three = render(*rig, 3.0f);
+    ASSERT_EQ(three.getWidth(), 1680);
+    for (const auto p : {juce::Point<int>(500, 50), juce::Point<int>(283, 240), juce::Point<int>(36, 352),
+                         juce::Point<int>(288, 160)})
+        EXPECT_TRUE(near(three.getPixelAt(p.x * 3 + 1, p.y * 3 + 1), one.getPixelAt(p.x, p.y)))
+            << p.x << ", " << p.y;
+}

@@ -1,0 +1,95 @@
+#include "editor/WumpEditor.h"
+#include "engine/WumpProcessor.h"
+#include "tools/snapshot/DrumPattern.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <iostream>
+
+namespace
+{
+void usage()
+{
+    std::cerr << "usage: wump-snapshot [-o out.png] [--knob 0..100] [--size WxH] [--scale 1..3]\n"
+                 "                     [--seconds N] [--silence S]\n"
+                 "  Renders the editor offscreen. --seconds feeds N seconds of generated drums through the\n"
+                 "  processor with a scene tick every 1/60 s; --silence then lets S seconds pass without audio.\n";
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+
+    juce::String output = "wump-snapshot.png";
+    float knob = 35.0f, scale = 1.0f;
+    double seconds = 0.0, silence = 0.0;
+    int width = 560, height = 420;
+
+    for (int i = 1; i < argc; ++i)
+    {
+        const juce::String arg(argv[i]);
+        const bool hasValue = i + 1 < argc;
+        if ((arg == "-o" || arg == "--output") && hasValue)
+            output = argv[++i];
+        else if (arg == "--knob" && hasValue)
+            knob = juce::jlimit(0.0f, 100.0f, (float) juce::String(argv[++i]).getDoubleValue());
+        else if (arg == "--scale" && hasValue)
+            scale = juce::jlimit(0.25f, 4.0f, (float) juce::String(argv[++i]).getDoubleValue());
+        else if (arg == "--seconds" && hasValue)
+            seconds = std::max(0.0, juce::String(argv[++i]).getDoubleValue());
+        else if (arg == "--silence" && hasValue)
+            silence = std::max(0.0, juce::String(argv[++i]).getDoubleValue());
+        else if (arg == "--size" && hasValue)
+        {
+            const juce::String size(argv[++i]);
+            width = std::max(1, size.upToFirstOccurrenceOf("x", false, true).getIntValue());
+            height = std::max(1, size.fromFirstOccurrenceOf("x", false, true).getIntValue());
+        }
+        else
+        {
+            usage();
+            return arg == "-h" || arg == "--help" ? 0 : 2;
+        }
+    }
+
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 800; // one block per tick at 60 Hz
+    WumpProcessor processor;
+    processor.setPlayConfigDetails(2, 2, sampleRate, blockSize);
+    processor.prepareToPlay(sampleRate, blockSize);
+    auto* parameter = processor.apvts.getParameter("wump");
+    parameter->setValueNotifyingHost(parameter->convertTo0to1(knob));
+
+    {
+        WumpEditor editor(processor);
+        editor.setSize(width, height);
+
+        juce::AudioBuffer<float> buffer(2, blockSize);
+        juce::MidiBuffer midi;
+        DrumPattern drums(sampleRate);
+        const int audioTicks = (int) std::lround(seconds * 60.0);
+        for (int t = 0; t < audioTicks; ++t)
+        {
+            drums.render(buffer);
+            processor.processBlock(buffer, midi);
+            editor.tick(1.0f / 60.0f);
+        }
+        const int quietTicks = (int) std::lround(silence * 60.0);
+        for (int t = 0; t < quietTicks; ++t)
+            editor.tick(1.0f / 60.0f);
+
+        const auto image = editor.createComponentSnapshot(editor.getLocalBounds(), true, scale);
+        juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile(output);
+        file.deleteFile();
+        juce::FileOutputStream stream(file);
+        if (!stream.openedOk() || !juce::PNGImageFormat().writeImageToStream(image, stream))
+        {
+            std::cerr << "wump-snapshot: cannot write " << file.getFullPathName() << "\n";
+            return 1;
+        }
+        std::cout << file.getFullPathName() << " (" << image.getWidth() << " x " << image.getHeight() << ", "
+                  << (editor.sceneArtComplete() ? "scene" : "plain") << " face)\n";
+    }
+    return 0;
+}
