@@ -1,5 +1,7 @@
 #include "engine/FetCompressor.h"
 
+#include "engine/FastMath.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -87,6 +89,7 @@ FetCompressor::FetCompressor()
         models.vC1[p] = models.vC2[p] = models.peakV[p] = models.outPeak[p] = 0.0;
         models.outPower[p] = models.outPowerSlow[p] = models.correctionDb[p] = 0.0;
     }
+    __builtin_cpu_init();
     vectorKernels = __builtin_cpu_supports("avx2");
     refreshTimingSteps();
 }
@@ -251,11 +254,11 @@ KnobSettings FetCompressor::settingsFor(double k, double L)
     k = limit(k, 0.0, 100.0);
     const double t = 1.5 * k;
     KnobSettings s;
-    s.sidechainOhms = t <= 50.0 ? 56000.0 * std::pow(39.285714285714285, t / 50.0)
-                                : 2200000.0 * std::pow(4.545454545454546, (t - 50.0) / 50.0);
-    s.attackOhms = 1000.0 * std::pow(0.22, std::min(t, 50.0) / 50.0);
-    s.releaseOhms = 27000.0 * std::pow(0.5555555555555556, std::max(t - 50.0, 0.0) / 50.0);
-    s.driveDb = 20.0 * std::log10(std::pow(s.sidechainOhms / 10000.0 + 1.0, 0.416)) +
+    s.sidechainOhms = t <= 50.0 ? 56000.0 * FastMath::pow(39.285714285714285, t / 50.0)
+                                : 2200000.0 * FastMath::pow(4.545454545454546, (t - 50.0) / 50.0);
+    s.attackOhms = 1000.0 * FastMath::pow(0.22, std::min(t, 50.0) / 50.0);
+    s.releaseOhms = 27000.0 * FastMath::pow(0.5555555555555556, std::max(t - 50.0, 0.0) / 50.0);
+    s.driveDb = 20.0 * FastMath::log10(FastMath::pow(s.sidechainOhms / 10000.0 + 1.0, 0.416)) +
                 std::max(t * 12.0 / 100.0 - 7.0, -3.75);
     s.inputGainDb = limit(-24.0 - L, -12.0, 12.0);
     s.outputTrimDb = levelTable(k, L) - s.inputGainDb;
@@ -318,13 +321,13 @@ double FetCompressor::fastPow(double x)
 void FetCompressor::applySettings(const KnobSettings& s)
 {
     scGain = s.sidechainOhms / 10000.0 + 1.0;
-    threshold = std::pow(scGain, 0.416);
+    threshold = FastMath::pow(scGain, 0.416);
     attackSiemens = 1.0 / s.attackOhms;
     releaseOhms = s.releaseOhms;
     refreshTimingSteps();
-    driveGain = std::pow(10.0, s.driveDb / 20.0);
+    driveGain = FastMath::exp10(s.driveDb / 20.0);
     setInputGainDb(s.inputGainDb);
-    outputGain = std::pow(10.0, s.outputTrimDb / 20.0);
+    outputGain = FastMath::exp10(s.outputTrimDb / 20.0);
     peakGain = 10001.0;
     outputGainDb = s.outputTrimDb;
     settingsChanged = true;
@@ -336,7 +339,7 @@ void FetCompressor::setInputGainDb(double d)
     if (!(d == inputGainDb))
     {
         inputGainDb = d;
-        inputGain = std::pow(10.0, d / 20.0);
+        inputGain = FastMath::exp10(d / 20.0);
         refreshModelGains();
     }
     preGain = inputGain * driveGain;
@@ -796,7 +799,7 @@ void FetCompressor::updateOutputGain()
     if (g != outputGainDb)
     {
         outputGainDb = g;
-        outputGain = std::pow(10.0, g / 20.0);
+        outputGain = FastMath::exp10(g / 20.0);
     }
 }
 
@@ -927,7 +930,7 @@ void FetCompressor::process(float* const* ch, int n, int N)
                 detector[1] = out[1];
         }
 
-        grDb = (float) (20.0 * std::log10((1.0 + rho) / (1.0 + rho0)));
+        grDb = (float) (20.0 * FastMath::log10((1.0 + rho) / (1.0 + rho0)));
         M = std::max(M, grDb);
 
         const __m128d h0 = decimate<2>(cs.down2a, halfBand4, sub[0], sub[1]);

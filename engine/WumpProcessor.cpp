@@ -194,8 +194,12 @@ void WumpProcessor::setStateInformation(const void* data, int sizeInBytes)
         restoreSeconds.store(seconds, std::memory_order_relaxed);
         restorePending.store(true, std::memory_order_release);
     }
-    xml->removeAttribute("partLevelDb");
-    xml->removeAttribute("partSeconds");
+    // A document may name an attribute twice; the parameter tree must carry neither copy.
+    while (xml->hasAttribute("partLevelDb") || xml->hasAttribute("partSeconds"))
+    {
+        xml->removeAttribute("partLevelDb");
+        xml->removeAttribute("partSeconds");
+    }
     apvts.replaceState(juce::ValueTree::fromXml(*xml));
 }
 

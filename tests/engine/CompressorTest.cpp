@@ -572,3 +572,44 @@ INSTANTIATE_TEST_SUITE_P(
         ReferenceCase{44100.0, 1, {333, 1, 2048}, {100.0, 0.0, 0.0, 35.0}, true},
         ReferenceCase{
             48000.0, 2, {64}, {0.0, 10.0, 20.0, 30.0, 40.0, 50.0, 60.0, 70.0, 80.0, 90.0, 100.0}, false}));
+
+// Against the reference with the standard library's pow and log10: up to knob 50 the engine stays
+// within float rounding of the output; above it, where the models' feedback amplifies last-bit
+// differences, far below the programme.
+TEST(FetCompressor, StaysCloseToPlainStandardMath)
+{
+    struct Case
+    {
+        double fs;
+        int channels;
+        double knob;
+    };
+    for (const Case& k : {Case{48000.0, 2, 0.0}, Case{44100.0, 1, 35.0}, Case{48000.0, 2, 50.0},
+                          Case{96000.0, 2, 75.0}, Case{48000.0, 1, 100.0}})
+    {
+        const int total = (int) (k.fs * 4.0);
+        Buffers a = drumsignal::make(k.fs, total, k.channels, 1.0f, 23), b = a;
+        FetCompressor engine;
+        ReferenceCompressor::useStandardMath(true);
+        ReferenceCompressor plain;
+        engine.prepare(k.fs, k.channels);
+        plain.prepare(k.fs, k.channels);
+        run(engine, a, {512}, k.knob);
+        run(plain, b, {512}, k.knob);
+        ReferenceCompressor::useStandardMath(false);
+
+        double diff = 0.0, power = 0.0, worstUlps = 0.0;
+        for (int ch = 0; ch < k.channels; ++ch)
+            for (int i = 0; i < total; ++i)
+            {
+                const float x = a[(size_t) ch][(size_t) i], y = b[(size_t) ch][(size_t) i];
+                diff += ((double) x - y) * ((double) x - y);
+                power += (double) y * y;
+                const float ulp = std::nextafter(std::abs(y), INFINITY) - std::abs(y);
+                worstUlps = std::max(worstUlps, std::abs((double) x - y) / ulp);
+            }
+        if (k.knob <= 50.0)
+            EXPECT_LE(worstUlps, 1.0) << "knob " << k.knob;
+        EXPECT_LT(10.0 * std::log10(diff / power + 1e-300), -60.0) << "knob " << k.knob;
+    }
+}

@@ -1,11 +1,33 @@
 #include "tests/engine/ReferenceCompressor.h"
 
+#include "engine/FastMath.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 namespace
 {
+// Where the engine uses its own pow, 10^x and log10, the reference can use the same functions
+// (to check the engine bit for bit) or the standard library's (to check how close the whole
+// path stays to a plain implementation).
+bool standardMath = false;
+
+inline double mathPow(double x, double y)
+{
+    return standardMath ? std::pow(x, y) : FastMath::pow(x, y);
+}
+
+inline double mathExp10(double x)
+{
+    return standardMath ? std::pow(10.0, x) : FastMath::exp10(x);
+}
+
+inline double mathLog10(double x)
+{
+    return standardMath ? std::log10(x) : FastMath::log10(x);
+}
+
 constexpr double pi = 3.141592653589793;
 constexpr double c1Farads = 2.2e-6;
 constexpr double c2Farads = 4.7e-5;
@@ -221,11 +243,11 @@ KnobSettings ReferenceCompressor::settingsFor(double k, double L)
     k = limit(k, 0.0, 100.0);
     const double t = 1.5 * k;
     KnobSettings s;
-    s.sidechainOhms = t <= 50.0 ? 56000.0 * std::pow(39.285714285714285, t / 50.0)
-                                : 2200000.0 * std::pow(4.545454545454546, (t - 50.0) / 50.0);
-    s.attackOhms = 1000.0 * std::pow(0.22, std::min(t, 50.0) / 50.0);
-    s.releaseOhms = 27000.0 * std::pow(0.5555555555555556, std::max(t - 50.0, 0.0) / 50.0);
-    s.driveDb = 20.0 * std::log10(std::pow(s.sidechainOhms / 10000.0 + 1.0, 0.416)) +
+    s.sidechainOhms = t <= 50.0 ? 56000.0 * mathPow(39.285714285714285, t / 50.0)
+                                : 2200000.0 * mathPow(4.545454545454546, (t - 50.0) / 50.0);
+    s.attackOhms = 1000.0 * mathPow(0.22, std::min(t, 50.0) / 50.0);
+    s.releaseOhms = 27000.0 * mathPow(0.5555555555555556, std::max(t - 50.0, 0.0) / 50.0);
+    s.driveDb = 20.0 * mathLog10(mathPow(s.sidechainOhms / 10000.0 + 1.0, 0.416)) +
                 std::max(t * 12.0 / 100.0 - 7.0, -3.75);
     s.inputGainDb = limit(-24.0 - L, -12.0, 12.0);
     s.outputTrimDb = levelTable(k, L) - s.inputGainDb;
@@ -288,12 +310,12 @@ double ReferenceCompressor::fastPow(double x)
 void ReferenceCompressor::applySettings(const KnobSettings& s)
 {
     scGain = s.sidechainOhms / 10000.0 + 1.0;
-    threshold = std::pow(scGain, 0.416);
+    threshold = mathPow(scGain, 0.416);
     attackSiemens = 1.0 / s.attackOhms;
     releaseOhms = s.releaseOhms;
-    driveGain = std::pow(10.0, s.driveDb / 20.0);
+    driveGain = mathExp10(s.driveDb / 20.0);
     setInputGainDb(s.inputGainDb);
-    outputGain = std::pow(10.0, s.outputTrimDb / 20.0);
+    outputGain = mathExp10(s.outputTrimDb / 20.0);
     peakGain = 10001.0;
     outputGainDb = s.outputTrimDb;
     settingsChanged = true;
@@ -305,7 +327,7 @@ void ReferenceCompressor::setInputGainDb(double d)
     if (!(d == inputGainDb))
     {
         inputGainDb = d;
-        inputGain = std::pow(10.0, d / 20.0);
+        inputGain = mathExp10(d / 20.0);
         refreshModelGains();
     }
     preGain = inputGain * driveGain;
@@ -623,7 +645,7 @@ void ReferenceCompressor::updateOutputGain()
     if (g != outputGainDb)
     {
         outputGainDb = g;
-        outputGain = std::pow(10.0, g / 20.0);
+        outputGain = mathExp10(g / 20.0);
     }
 }
 
@@ -686,7 +708,7 @@ void ReferenceCompressor::process(float* const* ch, int n, int N)
             }
         }
 
-        grDb = (float) (20.0 * std::log10((1.0 + rho) / (1.0 + rho0)));
+        grDb = (float) (20.0 * mathLog10((1.0 + rho) / (1.0 + rho0)));
         M = std::max(M, grDb);
 
         for (int j = 0; j < nc; ++j)
@@ -740,4 +762,9 @@ void ReferenceCompressor::processBypassed(float* const* ch, int n, int N)
         bypassWriteIndex = r;
     }
     grDb = 0.0f;
+}
+
+void ReferenceCompressor::useStandardMath(bool enabled)
+{
+    standardMath = enabled;
 }

@@ -32,6 +32,8 @@ public:
     void installPartLevel(double levelDb, double seconds);
 
     static KnobSettings settingsFor(double knob, double levelDb);
+    // Process-wide: every reference instance then uses std::pow and std::log10 throughout.
+    static void useStandardMath(bool enabled);
     static double levelTable(double knob, double levelDb);
     // x^1.062 for x > 0, from the bits of x and two short polynomials.
     static double fastPow(double x);
