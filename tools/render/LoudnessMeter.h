@@ -1,0 +1,35 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <cmath>
+#include <vector>
+
+#include <ebur128.h>
+
+// EBU R128 / BS.1770-4 loudness of a whole buffer through libebur128: gated integrated loudness,
+// loudness range, true peak, and the short-term loudness every 100 ms for pictures.
+class LoudnessMeter
+{
+public:
+    struct Result
+    {
+        double integratedLufs = -HUGE_VAL; // -inf for silence
+        double rangeLu = 0.0;
+        double truePeakDbtp = -HUGE_VAL;
+        std::vector<double> shortTermLufs; // one value per 100 ms, -inf while silent
+        static constexpr double shortTermStepSeconds = 0.1;
+    };
+
+    static Result measure(const juce::AudioBuffer<float>& buffer, double sampleRate, bool withShortTerm = false);
+    // Loudness of a part of a buffer (for checks on stretches of a render).
+    static double integratedLufs(const juce::AudioBuffer<float>& buffer, double sampleRate, int start, int length);
+
+private:
+    LoudnessMeter(int channels, double sampleRate, int mode);
+    ~LoudnessMeter();
+    void add(const juce::AudioBuffer<float>& buffer, int start, int length);
+
+    ebur128_state* state = nullptr;
+    std::vector<float> interleaved;
+};
