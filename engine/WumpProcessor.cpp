@@ -182,9 +182,19 @@ void WumpProcessor::setStateInformation(const void* data, int sizeInBytes)
         return;
     // The parser accepts some truncated documents (cut right after the root's name, say) as an
     // element without the knob, which would reset it to the default: such a state is not used.
-    const auto* knob = xml->getChildByAttribute("id", "wump");
-    if (knob == nullptr || !knob->hasTagName("PARAM") || !knob->hasAttribute("value") ||
-        !std::isfinite(knob->getDoubleAttribute("value")))
+    // The tree applies every element that names the knob, the last one winning, so each of them
+    // must be usable: a second copy holding "nan" would otherwise reach the audio thread.
+    bool hasKnob = false;
+    for (const auto* child : xml->getChildIterator())
+    {
+        if (child->getStringAttribute("id") != "wump")
+            continue;
+        if (!child->hasTagName("PARAM") || !child->hasAttribute("value") ||
+            !std::isfinite(child->getDoubleAttribute("value")))
+            return;
+        hasKnob = true;
+    }
+    if (!hasKnob)
         return;
 
     const double seconds = xml->getDoubleAttribute("partSeconds", 0.0);
