@@ -31,6 +31,16 @@ void leave(kw::Knob& knob)
     knob.mouseExit(mouseEventOn(knob.slider, {10.0f, 10.0f}, {}));
 }
 
+struct VisibilityCount : juce::ComponentListener
+{
+    explicit VisibilityCount(juce::Component& c) : component(c) { component.addComponentListener(this); }
+    ~VisibilityCount() override { component.removeComponentListener(this); }
+    void componentVisibilityChanged(juce::Component&) override { ++count; }
+
+    juce::Component& component;
+    int count = 0;
+};
+
 struct KnobWithArt : ::testing::Test
 {
     TestProcessor processor;
@@ -287,9 +297,12 @@ TEST_F(KnobWithArt, DragLeavingTheKnobKeepsTheWindowUntilRelease)
     window.move({50.0f, 60.0f});
     ASSERT_TRUE(windowOf(knob).isVisible());
 
-    // From the slider onto the label strip: still the knob.
+    // From the slider onto the label strip and back: still the knob, and no flicker.
+    VisibilityCount flips(windowOf(knob));
     window.move({50.0f, 8.0f});
+    window.move({50.0f, 60.0f});
     EXPECT_TRUE(windowOf(knob).isVisible());
+    EXPECT_EQ(flips.count, 0);
 
     window.press({50.0f, 60.0f});
     window.drag({50.0f, 40.0f});
