@@ -25,6 +25,16 @@ int scaled(double v, float k)
     return roundHalfEven(v * static_cast<double>(k));
 }
 
+ArtSet filledArt(ArtStoreCache& cache, const ArtSource& source)
+{
+    ArtSet set;
+
+    if (auto* store = cache.storeFor(source))
+        set.fill(*store);
+
+    return set;
+}
+
 // The header of a face without panel art, and its padding, in design pixels.
 constexpr double headerHeight = 30.0;
 constexpr double headerPad = 12.0;
@@ -140,13 +150,9 @@ void EditorBase::AboutPanel::paint(juce::Graphics& g)
 
 //==============================================================================
 EditorBase::EditorBase(juce::AudioProcessor& processorToEdit, const ArtSource& source, int width, int height)
-    : juce::AudioProcessorEditor(processorToEdit), cache(ArtStoreCache::shared())
+    : juce::AudioProcessorEditor(processorToEdit), cache(ArtStoreCache::shared()),
+      art(filledArt(*cache, source)), designWidth(width), designHeight(height)
 {
-    if (auto* store = cache->storeFor(source))
-        art.fill(*store);
-
-    designWidth = width;
-    designHeight = height;
     lookAndFeel.art = &art;
     setLookAndFeel(&lookAndFeel);
     logo.art = &art;
