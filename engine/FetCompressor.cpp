@@ -633,7 +633,7 @@ struct Avx
         return _mm256_min_pd(x, _mm256_set1_pd(rail));
     }
 
-    __attribute__((target("avx2"))) static inline __m256d fastPow(__m256d x)
+    __attribute__((target("avx2"))) static inline void fastPowLog(__m256d x, __m256d& n, __m256d& f)
     {
         const __m256i bits = _mm256_castpd_si256(x);
         const __m256i biased = _mm256_and_si256(_mm256_srli_epi64(bits, 52), _mm256_set1_epi64x(0x7ff));
@@ -662,8 +662,13 @@ struct Avx
         y = _mm256_blendv_pd(y, _mm256_set1_pd(1000.0), _mm256_cmp_pd(y, _mm256_set1_pd(1000.0), _CMP_GT_OQ));
         y = _mm256_blendv_pd(y, _mm256_set1_pd(-1000.0),
                              _mm256_cmp_pd(y, _mm256_set1_pd(-1000.0), _CMP_LT_OQ));
-        const __m256d n = _mm256_floor_pd(y);
-        const __m256d f = _mm256_sub_pd(y, n);
+        n = _mm256_floor_pd(y);
+        f = _mm256_sub_pd(y, n);
+    }
+
+    __attribute__((target("avx2"))) static inline __m256d fastPowExp(__m256d n, __m256d f)
+    {
+        const __m256d one = _mm256_set1_pd(1.0);
         __m256d q = _mm256_mul_pd(f, _mm256_set1_pd(1.321548679e-06));
         q = _mm256_mul_pd(f, _mm256_add_pd(_mm256_set1_pd(1.5252733804e-05), q));
         q = _mm256_mul_pd(f, _mm256_add_pd(_mm256_set1_pd(0.0001540353039338), q));
@@ -681,79 +686,109 @@ struct Avx
 };
 } // namespace
 
-__attribute__((target("avx2"))) void FetCompressor::runModels(const ModelInputs& in, int group) noexcept
+// The models in four phases over all three groups, so that each phase is a short piece of work
+// that the processor can run beside one sidechain sub-step.
+__attribute__((target("avx2"))) void FetCompressor::runModels(const ModelInputs& in, int phase) noexcept
 {
-    const double a = in.a, sum = in.sum, alpha = in.alpha, beta = in.beta;
-    const bool active = in.active;
     auto& m = models;
-    const double S = fetCurve;
-    const __m256d vA = _mm256_set1_pd(a);
-    const __m256d vSum = _mm256_set1_pd(sum);
-    const __m256d vRho0 = _mm256_set1_pd(rho0);
+    auto& t = modelScratch;
     const __m256d one = _mm256_set1_pd(1.0);
-    const __m256d twoS = _mm256_set1_pd(2.0 * S);
-    const __m256d fourS = _mm256_set1_pd(4.0 * S);
+    if (phase == 0)
     {
-        const int p = 4 * group;
-        const __m256d L = _mm256_mul_pd(_mm256_set1_pd(10.0), _mm256_load_pd(m.outPeak + p));
-        const __m256d e =
-            Avx::softKnee(_mm256_sub_pd(L, _mm256_load_pd(m.threshold + p)), _mm256_load_pd(m.knee + p));
-        const __m256d u = Avx::railed(_mm256_mul_pd(e, _mm256_load_pd(m.scGain + p)));
-        const __m256d c1 = _mm256_load_pd(m.vC1 + p);
-        const __m256d c2 = _mm256_load_pd(m.vC2 + p);
-        const __m256d charging = _mm256_cmp_pd(u, c1, _CMP_GT_OQ);
-        const __m256d ch1 = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_load_pd(m.chargeC1C1 + p), c1),
-                                                        _mm256_mul_pd(_mm256_load_pd(m.chargeC1C2 + p), c2)),
-                                          _mm256_mul_pd(_mm256_load_pd(m.chargeC1Drive + p), u));
-        const __m256d ch2 = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_load_pd(m.chargeC2C1 + p), c1),
-                                                        _mm256_mul_pd(_mm256_load_pd(m.chargeC2C2 + p), c2)),
-                                          _mm256_mul_pd(_mm256_load_pd(m.chargeC2Drive + p), u));
-        const __m256d re1 = _mm256_add_pd(_mm256_mul_pd(_mm256_load_pd(m.releaseC1C1 + p), c1),
-                                          _mm256_mul_pd(_mm256_load_pd(m.releaseC1C2 + p), c2));
-        const __m256d re2 = _mm256_add_pd(_mm256_mul_pd(_mm256_load_pd(m.releaseC2C1 + p), c1),
-                                          _mm256_mul_pd(_mm256_load_pd(m.releaseC2C2 + p), c2));
-        const __m256d n1 = Avx::flushed(_mm256_blendv_pd(re1, ch1, charging));
-        const __m256d n2 = Avx::flushed(_mm256_blendv_pd(re2, ch2, charging));
-        _mm256_store_pd(m.vC1 + p, n1);
-        _mm256_store_pd(m.vC2 + p, n2);
-
-        const __m256d e2 =
-            Avx::softKnee(_mm256_sub_pd(L, _mm256_load_pd(m.threshold2 + p)), _mm256_load_pd(m.knee2 + p));
-        const __m256d u2 = Avx::railed(_mm256_mul_pd(e2, _mm256_set1_pd(10001.0)));
-        const __m256d pv = _mm256_load_pd(m.peakV + p);
-        const __m256d attack =
-            _mm256_add_pd(pv, _mm256_mul_pd(_mm256_sub_pd(u2, pv), _mm256_set1_pd(peakAttack)));
-        const __m256d release = Avx::flushed(_mm256_mul_pd(pv, _mm256_set1_pd(peakRelease)));
-        const __m256d newPeak = _mm256_blendv_pd(release, attack, _mm256_cmp_pd(u2, pv, _CMP_GT_OQ));
-        _mm256_store_pd(m.peakV + p, newPeak);
-
-        const __m256d v = _mm256_add_pd(n1, newPeak);
-        const __m256d powered = Avx::fastPow(_mm256_mul_pd(_mm256_set1_pd(1.0438413361169103), v));
-        const __m256d rho = _mm256_blendv_pd(vRho0, _mm256_mul_pd(vRho0, _mm256_add_pd(one, powered)),
-                                             _mm256_cmp_pd(v, _mm256_setzero_pd(), _CMP_GT_OQ));
-
-        const __m256d B = _mm256_mul_pd(vA, _mm256_load_pd(m.inGain + p));
-        const __m256d outScale = _mm256_load_pd(m.outScale + p);
-        const __m256d rr4 = _mm256_div_pd(_mm256_mul_pd(rho, rho), fourS);
-        const __m256d W = _mm256_add_pd(_mm256_div_pd(rho, twoS), rr4);
-        const __m256d dAbove = _mm256_mul_pd(_mm256_sub_pd(one, _mm256_div_pd(rr4, B)), outScale);
-        const __m256d onePlusRho = _mm256_add_pd(one, rho);
-        const __m256d root =
-            _mm256_sqrt_pd(_mm256_sub_pd(_mm256_mul_pd(onePlusRho, onePlusRho), _mm256_mul_pd(fourS, B)));
-        const __m256d dBelow =
-            _mm256_div_pd(_mm256_mul_pd(_mm256_set1_pd(2.0), outScale), _mm256_add_pd(root, onePlusRho));
-        const __m256d D = _mm256_blendv_pd(dBelow, dAbove, _mm256_cmp_pd(B, W, _CMP_GT_OQ));
-        _mm256_store_pd(m.outPeak + p, _mm256_mul_pd(D, vA));
-        if (active)
+        for (int p = 0; p < modelLanes; p += 4)
         {
-            const __m256d op = _mm256_load_pd(m.outPower + p);
-            const __m256d newOp =
-                _mm256_add_pd(op, _mm256_mul_pd(_mm256_sub_pd(_mm256_mul_pd(_mm256_mul_pd(D, D), vSum), op),
-                                                _mm256_set1_pd(alpha)));
-            _mm256_store_pd(m.outPower + p, newOp);
-            const __m256d ops = _mm256_load_pd(m.outPowerSlow + p);
-            _mm256_store_pd(m.outPowerSlow + p, _mm256_add_pd(ops, _mm256_mul_pd(_mm256_sub_pd(newOp, ops),
-                                                                                 _mm256_set1_pd(beta))));
+            const __m256d L = _mm256_mul_pd(_mm256_set1_pd(10.0), _mm256_load_pd(m.outPeak + p));
+            const __m256d e =
+                Avx::softKnee(_mm256_sub_pd(L, _mm256_load_pd(m.threshold + p)), _mm256_load_pd(m.knee + p));
+            const __m256d u = Avx::railed(_mm256_mul_pd(e, _mm256_load_pd(m.scGain + p)));
+            const __m256d c1 = _mm256_load_pd(m.vC1 + p);
+            const __m256d c2 = _mm256_load_pd(m.vC2 + p);
+            const __m256d charging = _mm256_cmp_pd(u, c1, _CMP_GT_OQ);
+            const __m256d ch1 =
+                _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_load_pd(m.chargeC1C1 + p), c1),
+                                            _mm256_mul_pd(_mm256_load_pd(m.chargeC1C2 + p), c2)),
+                              _mm256_mul_pd(_mm256_load_pd(m.chargeC1Drive + p), u));
+            const __m256d ch2 =
+                _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_load_pd(m.chargeC2C1 + p), c1),
+                                            _mm256_mul_pd(_mm256_load_pd(m.chargeC2C2 + p), c2)),
+                              _mm256_mul_pd(_mm256_load_pd(m.chargeC2Drive + p), u));
+            const __m256d re1 = _mm256_add_pd(_mm256_mul_pd(_mm256_load_pd(m.releaseC1C1 + p), c1),
+                                              _mm256_mul_pd(_mm256_load_pd(m.releaseC1C2 + p), c2));
+            const __m256d re2 = _mm256_add_pd(_mm256_mul_pd(_mm256_load_pd(m.releaseC2C1 + p), c1),
+                                              _mm256_mul_pd(_mm256_load_pd(m.releaseC2C2 + p), c2));
+            const __m256d n1 = Avx::flushed(_mm256_blendv_pd(re1, ch1, charging));
+            const __m256d n2 = Avx::flushed(_mm256_blendv_pd(re2, ch2, charging));
+            _mm256_store_pd(m.vC1 + p, n1);
+            _mm256_store_pd(m.vC2 + p, n2);
+
+            const __m256d e2 = Avx::softKnee(_mm256_sub_pd(L, _mm256_load_pd(m.threshold2 + p)),
+                                             _mm256_load_pd(m.knee2 + p));
+            const __m256d u2 = Avx::railed(_mm256_mul_pd(e2, _mm256_set1_pd(10001.0)));
+            const __m256d pv = _mm256_load_pd(m.peakV + p);
+            const __m256d attack =
+                _mm256_add_pd(pv, _mm256_mul_pd(_mm256_sub_pd(u2, pv), _mm256_set1_pd(peakAttack)));
+            const __m256d release = Avx::flushed(_mm256_mul_pd(pv, _mm256_set1_pd(peakRelease)));
+            const __m256d newPeak = _mm256_blendv_pd(release, attack, _mm256_cmp_pd(u2, pv, _CMP_GT_OQ));
+            _mm256_store_pd(m.peakV + p, newPeak);
+            _mm256_store_pd(t.v + p, _mm256_add_pd(n1, newPeak));
+        }
+    }
+    else if (phase == 1)
+    {
+        for (int p = 0; p < modelLanes; p += 4)
+        {
+            __m256d n, f;
+            Avx::fastPowLog(_mm256_mul_pd(_mm256_set1_pd(1.0438413361169103), _mm256_load_pd(t.v + p)), n, f);
+            _mm256_store_pd(t.n + p, n);
+            _mm256_store_pd(t.f + p, f);
+        }
+    }
+    else if (phase == 2)
+    {
+        const __m256d vRho0 = _mm256_set1_pd(rho0);
+        for (int p = 0; p < modelLanes; p += 4)
+        {
+            const __m256d powered = Avx::fastPowExp(_mm256_load_pd(t.n + p), _mm256_load_pd(t.f + p));
+            const __m256d rho =
+                _mm256_blendv_pd(vRho0, _mm256_mul_pd(vRho0, _mm256_add_pd(one, powered)),
+                                 _mm256_cmp_pd(_mm256_load_pd(t.v + p), _mm256_setzero_pd(), _CMP_GT_OQ));
+            _mm256_store_pd(t.rho + p, rho);
+        }
+    }
+    else
+    {
+        const double S = fetCurve;
+        const __m256d vA = _mm256_set1_pd(in.a);
+        const __m256d vSum = _mm256_set1_pd(in.sum);
+        const __m256d twoS = _mm256_set1_pd(2.0 * S);
+        const __m256d fourS = _mm256_set1_pd(4.0 * S);
+        for (int p = 0; p < modelLanes; p += 4)
+        {
+            const __m256d rho = _mm256_load_pd(t.rho + p);
+            const __m256d B = _mm256_mul_pd(vA, _mm256_load_pd(m.inGain + p));
+            const __m256d outScale = _mm256_load_pd(m.outScale + p);
+            const __m256d rr4 = _mm256_div_pd(_mm256_mul_pd(rho, rho), fourS);
+            const __m256d W = _mm256_add_pd(_mm256_div_pd(rho, twoS), rr4);
+            const __m256d dAbove = _mm256_mul_pd(_mm256_sub_pd(one, _mm256_div_pd(rr4, B)), outScale);
+            const __m256d onePlusRho = _mm256_add_pd(one, rho);
+            const __m256d root =
+                _mm256_sqrt_pd(_mm256_sub_pd(_mm256_mul_pd(onePlusRho, onePlusRho), _mm256_mul_pd(fourS, B)));
+            const __m256d dBelow =
+                _mm256_div_pd(_mm256_mul_pd(_mm256_set1_pd(2.0), outScale), _mm256_add_pd(root, onePlusRho));
+            const __m256d D = _mm256_blendv_pd(dBelow, dAbove, _mm256_cmp_pd(B, W, _CMP_GT_OQ));
+            _mm256_store_pd(m.outPeak + p, _mm256_mul_pd(D, vA));
+            if (in.active)
+            {
+                const __m256d op = _mm256_load_pd(m.outPower + p);
+                const __m256d newOp = _mm256_add_pd(
+                    op, _mm256_mul_pd(_mm256_sub_pd(_mm256_mul_pd(_mm256_mul_pd(D, D), vSum), op),
+                                      _mm256_set1_pd(in.alpha)));
+                _mm256_store_pd(m.outPower + p, newOp);
+                const __m256d ops = _mm256_load_pd(m.outPowerSlow + p);
+                _mm256_store_pd(
+                    m.outPowerSlow + p,
+                    _mm256_add_pd(ops, _mm256_mul_pd(_mm256_sub_pd(newOp, ops), _mm256_set1_pd(in.beta))));
+            }
         }
     }
 }
@@ -907,7 +942,7 @@ void FetCompressor::process(float* const* ch, int n, int N)
         {
             // The model groups are independent of the sidechain: spread between the sub-steps, the
             // processor overlaps the two long dependency chains.
-            if (vectorKernels && k < 3)
+            if (vectorKernels)
                 runModels(modelInputs, k);
             const double d = nc >= 2 ? std::max(detector[0], detector[1]) : detector[0];
             rho = gainElement(d);

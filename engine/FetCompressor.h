@@ -127,7 +127,7 @@ private:
         bool active;
         double alpha, beta;
     };
-    void runModels(const ModelInputs& in, int group) noexcept;
+    void runModels(const ModelInputs& in, int phase) noexcept;
     void runModelsScalar(const ModelInputs& in) noexcept;
     double gainElement(double d) noexcept;
     void timingStep(double u) noexcept;
@@ -187,6 +187,11 @@ private:
     int32_t bypassWriteIndex = 0;
 
     KnobPointModels models{};
+    // Values handed from one model phase to the next within a sample.
+    struct alignas(32) ModelScratch
+    {
+        double v[modelLanes], n[modelLanes], f[modelLanes], rho[modelLanes];
+    } modelScratch{};
     bool vectorKernels = true;
     TimingStep releaseStep, chargeStep;
     double timingHM = 0.0, timingHG2 = 0.0, timingOnePlusO = 1.0, timingOneMinusO = 1.0;
