@@ -41,6 +41,11 @@ struct LayoutCase
     std::vector<juce::Rectangle<int>> bounds;
 };
 
+void PrintTo(const LayoutCase& c, std::ostream* os)
+{
+    *os << c.width << "x" << c.height << (c.vertical ? " vertical" : "");
+}
+
 class ButtonGroupLayout : public ::testing::TestWithParam<LayoutCase>
 {
 };
@@ -169,7 +174,7 @@ TEST(ButtonGroup, ClicksSetTheParameterAsOneUndoableGestureEach)
     TestProcessor processor;
     auto& parameter = *processor.state.getParameter("mode");
     auto group = std::make_unique<kw::ButtonGroup>(processor.state, "mode", "Mode");
-    DesktopWindow window(*group, {60, 60, 300, 40});
+    auto window = std::make_unique<DesktopWindow>(*group, juce::Rectangle<int>(60, 60, 300, 40));
     ParameterWatch watch(parameter);
     auto valueOf = [&] { return juce::roundToInt(parameter.convertFrom0to1(parameter.getValue())); };
     // The tree records parameter changes on its timer; copying the state flushes them.
@@ -178,14 +183,14 @@ TEST(ButtonGroup, ClicksSetTheParameterAsOneUndoableGestureEach)
     processor.undo.clearUndoHistory();
 
     // The lit button stays lit and sends nothing.
-    window.click({50.0f, 20.0f});
+    window->click({50.0f, 20.0f});
     flush();
     EXPECT_EQ(lit(*group), (std::vector<bool>{true, false, false}));
     EXPECT_EQ(watch.changes, 0);
     EXPECT_EQ(watch.begins, 0);
     EXPECT_FALSE(processor.undo.canUndo());
 
-    window.click({250.0f, 20.0f});
+    window->click({250.0f, 20.0f});
     flush();
     EXPECT_EQ(lit(*group), (std::vector<bool>{false, false, true}));
     EXPECT_EQ(valueOf(), 2);
@@ -193,7 +198,7 @@ TEST(ButtonGroup, ClicksSetTheParameterAsOneUndoableGestureEach)
     EXPECT_EQ(watch.ends, 1);
     EXPECT_EQ(watch.changes, 1);
 
-    window.click({150.0f, 20.0f});
+    window->click({150.0f, 20.0f});
     flush();
     EXPECT_EQ(lit(*group), (std::vector<bool>{false, true, false}));
     EXPECT_EQ(valueOf(), 1);
@@ -208,6 +213,7 @@ TEST(ButtonGroup, ClicksSetTheParameterAsOneUndoableGestureEach)
     EXPECT_EQ(lit(*group), (std::vector<bool>{true, false, false}));
 
     // Once the group is gone the parameter's callbacks find nothing of it.
+    window.reset();
     group.reset();
     parameter.setValueNotifyingHost(parameter.convertTo0to1(2.0f));
     EXPECT_EQ(valueOf(), 2);

@@ -63,6 +63,11 @@ struct LayoutCase
     juce::Rectangle<int> label, slider, window;
 };
 
+void PrintTo(const LayoutCase& c, std::ostream* os)
+{
+    *os << c.width << "x" << c.height << (c.nameVisible ? " named" : "");
+}
+
 class KnobLayout : public ::testing::TestWithParam<LayoutCase>
 {
 };
@@ -178,6 +183,11 @@ struct SweepCase
     float ownerStart, ownerEnd;
     float expectedStart, expectedEnd;
 };
+
+void PrintTo(const SweepCase& c, std::ostream* os)
+{
+    *os << (c.knobJson != nullptr ? c.knobJson : "no keys");
+}
 
 class KnobSweep : public ::testing::TestWithParam<SweepCase>
 {

@@ -83,6 +83,11 @@ struct LampGeometry
     float rimSample;                        // a distance inside this rim, outside a thinner one
 };
 
+void PrintTo(const LampGeometry& c, std::ostream* os)
+{
+    *os << c.width << "x" << c.height;
+}
+
 class LampDrawn : public ::testing::TestWithParam<LampGeometry>
 {
 };
@@ -313,6 +318,12 @@ struct BackgroundCase
     bool bezel, panel, noArt;
     juce::Colour centre;
 };
+
+void PrintTo(const BackgroundCase& c, std::ostream* os)
+{
+    *os << (c.box == Box::lane ? "lane" : "value window") << (c.noArt ? " no art" : "")
+        << (c.bezel ? " bezel" : "") << (c.panel ? " panel" : "");
+}
 
 class BoxBackground : public ::testing::TestWithParam<BackgroundCase>
 {

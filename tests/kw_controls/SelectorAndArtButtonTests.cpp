@@ -156,6 +156,12 @@ struct ButtonFrameCase
     int frame;
 };
 
+void PrintTo(const ButtonFrameCase& c, std::ostream* os)
+{
+    *os << c.stripFrames << " frames" << (c.highlighted ? " hovered" : "") << (c.down ? " down" : "")
+        << (c.toggled ? " on" : "");
+}
+
 class ArtButtonFrame : public ::testing::TestWithParam<ButtonFrameCase>
 {
 };
