@@ -96,7 +96,7 @@ inline double expDouble(double hi, double lo) noexcept
     const double kShifted = hi * invLn2N + shifter;
     const double k = kShifted - shifter;
     const int64_t ki = (int64_t) (bitsOf(kShifted) & 0xfffffffffffffULL) - (int64_t) 0x8000000000000LL;
-    const double r = ((hi - k * ln2NHi) - k * ln2NLo) + lo;
+    const double r = (hi - k * ln2NHi) + (lo - k * ln2NLo);
     const double r2 = r * r;
     const double p = r + r2 * ((0.5 + r * (1.0 / 6.0)) + r2 * (1.0 / 24.0 + r * (1.0 / 120.0)));
     const int j = (int) (ki & (tableSize - 1));
@@ -124,9 +124,9 @@ template <bool Fma> inline void logDouble(double x, double& hi, double& lo) noex
     double s1, e1, s2, e2;
     twoSum(e * ln2Hi, tables.logHi[j], s1, e1);
     twoSum(s1, rh, s2, e2);
-    const double rest = (e1 + e2) + (e * ln2Lo + tables.logLo[j]) + (pl + tail);
-    hi = s2 + rest;
-    lo = rest - (hi - s2);
+    // Left unnormalised: the caller only multiplies and sums, and the high part is ready early.
+    hi = s2;
+    lo = (e1 + e2) + (e * ln2Lo + tables.logLo[j]) + (pl + tail);
 }
 
 template <bool Fma> inline double powBody(double x, double y) noexcept
