@@ -899,6 +899,7 @@ void FetCompressor::process(float* const* ch, int n, int N)
     const __m128d absMask = _mm_set1_pd(-0.0);
     auto& cs = channels;
 
+    __m128d det = _mm_set_pd(detector[1], detector[0]);
     float M = 0.0f;
     for (int i = 0; i < N; ++i)
     {
@@ -944,7 +945,8 @@ void FetCompressor::process(float* const* ch, int n, int N)
             // processor overlaps the two long dependency chains.
             if (vectorKernels)
                 runModels(modelInputs, k);
-            const double d = nc >= 2 ? std::max(detector[0], detector[1]) : detector[0];
+            // max(detector 0, detector 1), kept in a register from sub-step to sub-step.
+            const double d = _mm_cvtsd_f64(nc >= 2 ? _mm_max_sd(det, _mm_unpackhi_pd(det, det)) : det);
             rho = gainElement(d);
             // The FET stage, both channels at once with this sub-step's rho.
             const double W = rho / twoS + rho * rho / fourS;
@@ -958,11 +960,7 @@ void FetCompressor::process(float* const* ch, int n, int N)
             const __m128d isBelow = _mm_cmple_pd(xs, _mm_set1_pd(W));
             const __m128d X = _mm_or_pd(_mm_and_pd(isBelow, below), _mm_andnot_pd(isBelow, above));
             sub[k] = _mm_mul_pd(_mm_set1_pd(1.0 + rho0), X);
-            double out[2];
-            _mm_storeu_pd(out, _mm_andnot_pd(absMask, sub[k]));
-            detector[0] = out[0];
-            if (nc >= 2)
-                detector[1] = out[1];
+            det = _mm_andnot_pd(absMask, sub[k]);
         }
 
         grDb = (float) (20.0 * FastMath::log10((1.0 + rho) / (1.0 + rho0)));
@@ -982,6 +980,11 @@ void FetCompressor::process(float* const* ch, int n, int N)
         if (nc >= 2)
             ch[1][i] = (float) outs[1];
     }
+    double detectors[2];
+    _mm_storeu_pd(detectors, det);
+    detector[0] = detectors[0];
+    if (nc >= 2)
+        detector[1] = detectors[1];
     blockMaxGrDb = M;
 }
 
