@@ -1,5 +1,7 @@
 #include "kw/art/ArtLayer.h"
 
+#include "kw/art/PngCheck.h"
+
 #include <cmath>
 
 namespace kw
@@ -46,7 +48,8 @@ const juce::Image& ArtLayer::image(float pixelScale) const
     if (chosen == nullptr)
         return none;
 
-    if (!chosen->image.isValid())
+    // Bytes the decoder would choke on are never handed to it.
+    if (!chosen->image.isValid() && isWellFormedPng(chosen->data, (size_t) chosen->size))
         chosen->image = juce::ImageFileFormat::loadFrom(chosen->data, (size_t) chosen->size);
 
     return chosen->image;
@@ -87,7 +90,8 @@ bool ArtLayer::drawFrame(juce::Graphics& g, juce::Rectangle<float> area, float p
     return true;
 }
 
-bool ArtLayer::drawRotated(juce::Graphics& g, juce::Rectangle<float> area, float pixelScale, float angle) const
+bool ArtLayer::drawRotated(juce::Graphics& g, juce::Rectangle<float> area, float pixelScale,
+                           float angle) const
 {
     if (!hasArea(area))
         return false;

@@ -29,7 +29,8 @@ public:
     bool draw(juce::Graphics&, juce::Rectangle<float> area, float pixelScale,
               juce::RectanglePlacement placement) const;
     // Frame `index` of a strip of `count` equal frames side by side.
-    bool drawFrame(juce::Graphics&, juce::Rectangle<float> area, float pixelScale, int index, int count) const;
+    bool drawFrame(juce::Graphics&, juce::Rectangle<float> area, float pixelScale, int index,
+                   int count) const;
     // Scaled to the area's width, keeping its aspect, rotated about the area's centre;
     // the angle is in radians, clockwise on screen.
     bool drawRotated(juce::Graphics&, juce::Rectangle<float> area, float pixelScale, float angle) const;

@@ -2,8 +2,27 @@
 
 #include "kw/art/ResourceName.h"
 
+#include <cstring>
+#include <limits>
+
 namespace kw
 {
+namespace
+{
+// Resource names are UTF-8 from the generated table; anything else is not ours.
+bool parseName(const char* name, juce::String& stem, int& density, juce::String& extension)
+{
+    if (name == nullptr)
+        return false;
+
+    const auto length = std::strlen(name);
+    if (length == 0 || length > (size_t) std::numeric_limits<int>::max() ||
+        !juce::CharPointer_UTF8::isValidString(name, (int) length))
+        return false;
+
+    return parseResourceName(juce::String::fromUTF8(name, (int) length), stem, density, extension);
+}
+} // namespace
 
 ArtStore::ArtStore(const ArtSource& source)
 {
@@ -19,7 +38,7 @@ ArtStore::ArtStore(const ArtSource& source)
         for (int i = 0; i < source.count; ++i)
         {
             const char* name = source.names[i];
-            if (name == nullptr || !parseResourceName(name, stem, density, extension))
+            if (!parseName(name, stem, density, extension))
                 continue;
             if (extension != "json" || stem != wantedStem)
                 continue;
@@ -34,7 +53,7 @@ ArtStore::ArtStore(const ArtSource& source)
     for (int i = 0; i < source.count; ++i)
     {
         const char* name = source.names[i];
-        if (name == nullptr || !parseResourceName(name, stem, density, extension) || extension != "png")
+        if (!parseName(name, stem, density, extension) || extension != "png")
             continue;
 
         int numBytes = 0;

@@ -21,8 +21,9 @@ float drawWithFont(juce::Graphics& g, const juce::String& text, juce::Rectangle<
 }
 } // namespace
 
-float drawGlyphText(juce::Graphics& g, const ArtSet& art, const juce::String& text, juce::Rectangle<float> area,
-                    juce::Justification justification, float pixelScale, juce::Colour fallbackColour)
+float drawGlyphText(juce::Graphics& g, const ArtSet& art, const juce::String& text,
+                    juce::Rectangle<float> area, juce::Justification justification, float pixelScale,
+                    juce::Colour fallbackColour)
 {
     if (art.glyphs == nullptr || art.glyphs->maxDensity <= 0 || text.isEmpty())
         return drawWithFont(g, text, area, justification, fallbackColour);
@@ -61,7 +62,8 @@ float drawGlyphText(juce::Graphics& g, const ArtSet& art, const juce::String& te
         if (i >= 0 && drawable)
         {
             const auto cell = sheet.getClippedImage({i * cellWidth, 0, cellWidth, cellHeight});
-            g.drawImage(cell, {x, area.getY(), advance, area.getHeight()}, juce::RectanglePlacement::stretchToFit);
+            g.drawImage(cell, {x, area.getY(), advance, area.getHeight()},
+                        juce::RectanglePlacement::stretchToFit);
         }
         x += advance;
     }
