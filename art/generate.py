@@ -277,6 +277,13 @@ def draw_castle(s, d):
     # Shadow of the whole castle on the rug and floor.
     s.shadow(CX, 327, 205, 13, 0.38, 5)
 
+    # The castle's soft shadow on the wall to the right of it.
+    fid = s.blur(5.0)
+    for base, height, width, side in (((461, 322), 250, 40, +1), ((417, FLOOR_BACK_Y), 172, 30, +1)):
+        line = [(x + 12, y + 7) for x, y in tower_line(base, height, side, d)]
+        s.raw('<path d="%s" fill="none" stroke="#1a0f14" stroke-opacity="0.22" stroke-width="%s" stroke-linecap="round" filter="url(#%s)"/>'
+              % (path_d(line, False), fmt(width), fid))
+
     # Back towers first, behind the wall.
     draw_tower(s, (148, FLOOR_BACK_Y), 172, 30, -1, d, 0.31, flag=False)
     draw_tower(s, (417, FLOOR_BACK_Y), 172, 30, +1, d, 0.77, flag=False)
@@ -377,6 +384,16 @@ def draw_castle(s, d):
         for k in range(int(round(sag * 10 + 3 * lived_of(d)))):
             x = 110 + ((k * 0.618 + 0.1) % 1.0) * 345
             s.stroke(catmull([(x, 296), (x + 3, 305), (x + 1, 314)]), INK, 1.0, opacity=0.45)
+        # Painted stars on the front of the castle.
+        for k, (sx, col) in enumerate(((188.0, YELLOW), (282.5, BLUE), (377.0, YELLOW))):
+            sy = 311.0 + 0.8 * sag * math.sin(k * 2.0)
+            star = []
+            for i in range(10):
+                a = math.radians(-90 + i * 36 + 6 * sag * (k - 1))
+                rr = 8.0 if i % 2 == 0 else 3.6
+                star.append((sx + math.cos(a) * rr * 1.15, sy + math.sin(a) * rr * 0.8))
+            s.fill(star, col, smooth=False)
+            s.stroke(star + [star[0]], INK, 1.2, smooth=False)
         # Flat light along the bolster's upper half, brighter while it is taut.
         s.fill([(98, 297), (467, 297), (467, 302), (98, 302)], LIGHT, 0.1 + 0.16 * gloss_of(d), smooth=False)
         for x in (112, 167, 222, 272, 317, 372, 427):
@@ -645,7 +662,7 @@ def draw_hose(s, bulge):
             if i:
                 acc += math.hypot(p[0] - line[i - 1][0], p[1] - line[i - 1][1])
             u = acc / Lc
-            ws.append(13.0 + 6.5 * math.sin(math.pi * u) ** 0.7 + 1.3 * math.sin(u * 18))
+            ws.append(13.6 + 6.0 * math.sin(math.pi * u) ** 0.7 + 1.2 * math.sin(u * 18))
         width = ws
         colour = "#4f86c8"
     else:

@@ -394,7 +394,14 @@ class Svg:
                     continue
                 seg = sub_polyline(centre, s0, s1)
                 if len(seg) >= 2:
-                    self.stroke(seg, col, w * 1.6, cap="butt")
+                    # A band that runs to an end covers the rounded cap too.
+                    if s1 >= L:
+                        p, dr = point_at(centre, L)
+                        seg.append((p[0] + dr[0] * w, p[1] + dr[1] * w))
+                    if s0 <= 0:
+                        p, dr = point_at(centre, 0.001)
+                        seg.insert(0, (p[0] - dr[0] * w, p[1] - dr[1] * w))
+                    self.stroke(seg, col, w * 1.6, cap="butt", smooth=False)
 
         sh = shade or (w * 0.16, w * 0.16)
         self.blob(pts, colour, shade=sh, light=light or (w * 0.08, w * 0.08), ink=ink, inner=inner if bands else None)

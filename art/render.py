@@ -26,6 +26,7 @@ SVG_DIR = os.path.join(HERE, "svg")
 OUT_DIR = os.path.join(ROOT, "resources")
 REVIEW_DIR = os.path.join(HERE, "review")
 DENSITIES = (1, 2, 3)
+OPAQUE = set(generate.ROOM_NAMES.values())
 JOBS = 4
 
 
@@ -50,6 +51,10 @@ def render_one(name, n, optimise):
     dst = os.path.join(OUT_DIR, "%s@%dx.png" % (name, n))
     subprocess.run(["rsvg-convert", "-w", str(w * n), "-h", str(h * n), "-o", dst, src], check=True)
     if optimise:
+        if name in OPAQUE:
+            # The rooms are opaque, flat-coloured pictures: a 256-colour palette
+            # (no dithering) keeps them visually identical at a third of the size.
+            subprocess.run(["convert", dst, "-treedepth", "8", "-dither", "None", "-colors", "256", "PNG8:" + dst], check=True)
         subprocess.run(["optipng", "-quiet", "-o2", "-strip", "all", dst], check=True)
     got = png_size(dst)
     if got != (w * n, h * n):

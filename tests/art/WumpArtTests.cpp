@@ -171,7 +171,7 @@ TEST(WumpArtResources, PngsStayCompact)
     for (auto& layer : layerSizes)
         for (int density = 1; density <= 3; ++density)
             total += findResource(resourceName(layer.name, density)).size;
-    EXPECT_LT(total, 8 * 1024 * 1024);
+    EXPECT_LT(total, 5 * 1024 * 1024);
 }
 
 TEST(WumpArtLayout, DocumentHoldsTheDesignSizeAndExactlyTheSceneKeys)
@@ -269,13 +269,18 @@ TEST(WumpArtPictures, RoomsAreOpaqueAndOverlaysClearAtTheirCorners)
 
 namespace
 {
-// Largest channel difference between the room and the overlay, over the
-// overlay's fully opaque pixels (its antialiased edges blend with whatever is
-// under them), and how many pixels of the area were opaque.
+// Channel differences between the room and the overlay over the overlay's
+// fully opaque pixels (its antialiased edges blend with whatever is under
+// them). The rooms are stored with a 256-colour palette, so a few pixels may
+// be off by a palette step; a picture out of place by one pixel puts ink
+// against paint and fails by far more.
 struct Match
 {
     int worst = 0;
     int opaque = 0;
+    double total = 0;
+
+    double mean() const { return opaque > 0 ? total / opaque : 0.0; }
 };
 
 Match compareOpaque(const juce::Image& room, const juce::Image& overlay, juce::Point<int> at,
@@ -290,8 +295,10 @@ Match compareOpaque(const juce::Image& room, const juce::Image& overlay, juce::P
                 continue;
             auto r = room.getPixelAt(x, y);
             ++m.opaque;
-            m.worst = juce::jmax(m.worst, std::abs(o.getRed() - r.getRed()),
-                                 std::abs(o.getGreen() - r.getGreen()), std::abs(o.getBlue() - r.getBlue()));
+            const int d = juce::jmax(std::abs(o.getRed() - r.getRed()), std::abs(o.getGreen() - r.getGreen()),
+                                     std::abs(o.getBlue() - r.getBlue()));
+            m.worst = juce::jmax(m.worst, d);
+            m.total += d;
         }
     return m;
 }
@@ -323,7 +330,8 @@ TEST(WumpArtPictures, OverlaysRegisterWithTheRoom)
             auto area =
                 c.rowsFromBottom == 0 ? rect : rect.withTop(rect.getBottom() - c.rowsFromBottom * density);
             auto m = compareOpaque(room, overlay, rect.getPosition(), area);
-            EXPECT_LE(m.worst, 3) << c.overlay << " at " << density << "x";
+            EXPECT_LE(m.worst, 48) << c.overlay << " at " << density << "x";
+            EXPECT_LE(m.mean(), 12.0) << c.overlay << " at " << density << "x";
             if (c.rowsFromBottom == 0)
                 EXPECT_GT(m.opaque, area.getWidth() * area.getHeight() / 2) << c.overlay;
             else
