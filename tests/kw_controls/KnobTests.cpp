@@ -2,6 +2,7 @@
 
 #include "kw/art/LayoutDocuments.h"
 #include "kw/controls/Knob.h"
+#include "kw/look/LookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -351,4 +352,32 @@ TEST_F(KnobWithArt, DraggingTurnsAttachedAndUnattachedKnobs)
         EXPECT_GT(knob.slider.getValue(), before);
     }
     EXPECT_GT(gain().convertFrom0to1(gain().getValue()), 35.0f);
+}
+
+TEST(Knob, LookAndFeelDrawsTheNamedStripAndThePlainLook)
+{
+    TestProcessor processor;
+    TestArt artTable;
+    artTable.addStrip("dial", {juce::Colours::red, juce::Colours::blue});
+    artTable.addDocument("art", "{\"frames\": {\"dial\": 2}}");
+    auto& art = artTable.build();
+    kw::LookAndFeel look;
+    look.art = &art;
+
+    kw::Knob knob(processor.state, "gain", "Gain");
+    knob.setLookAndFeel(&look);
+    knob.setSize(100, 118);
+
+    // Plain: the vector knob over its value box, no strip.
+    auto plain = render(knob);
+    EXPECT_FALSE(near(plain.getPixelAt(50, 60), juce::Colours::red, 40));
+
+    // The layer's name reaches the look-and-feel through the slider's property.
+    knob.setArt(&art, "dial");
+    EXPECT_TRUE(near(render(knob).getPixelAt(50, 68), juce::Colours::red));
+    auto& gain = *processor.state.getParameter("gain");
+    gain.setValueNotifyingHost(gain.convertTo0to1(80.0f));
+    EXPECT_TRUE(near(render(knob).getPixelAt(50, 68), juce::Colours::blue));
+
+    knob.setLookAndFeel(nullptr);
 }
