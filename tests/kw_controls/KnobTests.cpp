@@ -330,6 +330,10 @@ TEST_F(KnobWithArt, DragLeavingTheKnobKeepsTheWindowUntilRelease)
     EXPECT_TRUE(windowOf(knob).isVisible());
     window.move({300.0f, 300.0f});
     EXPECT_FALSE(windowOf(knob).isVisible());
+
+    // The label lets the pointer through: entering over the name counts as entering the knob.
+    window.move({50.0f, 8.0f});
+    EXPECT_TRUE(windowOf(knob).isVisible());
 }
 
 TEST_F(KnobWithArt, DraggingTurnsAttachedAndUnattachedKnobs)
