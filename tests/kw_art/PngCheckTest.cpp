@@ -153,6 +153,39 @@ TEST(PngCheck, AcceptsWhatTheDecoderReads)
     EXPECT_EQ(image.getPixelAt(1, 0), juce::Colour(0, 255, 0));
     EXPECT_EQ(image.getPixelAt(4, 0), juce::Colour(0, 255, 0));
     EXPECT_EQ(image.getPixelAt(0, 1), juce::Colour(9, 9, 9));
+
+    // Eight-bit palette with transparency, as an optimiser writes it (tRNS before IDAT).
+    {
+        std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+        std::vector<uint8_t> header;
+        put32(header, 3);
+        put32(header, 1);
+        header.insert(header.end(), {8, 3, 0, 0, 0});
+        chunk(out, "IHDR", header);
+        chunk(out, "PLTE", {10, 20, 30, 40, 50, 60});
+        chunk(out, "tRNS", {0});
+        chunk(out, "IDAT", deflate({0, 0, 1, 1}));
+        chunk(out, "IEND", {});
+        ASSERT_TRUE(kw::isWellFormedPng(out.data(), out.size()));
+        const auto decoded = decode(out);
+        ASSERT_TRUE(decoded.isValid());
+        EXPECT_EQ(decoded.getPixelAt(0, 0).getAlpha(), 0);
+        EXPECT_EQ(decoded.getPixelAt(1, 0), juce::Colour(40, 50, 60));
+    }
+
+    // Sixteen-bit grey with alpha: four bytes a pixel.
+    Png grey;
+    grey.width = 2;
+    grey.height = 1;
+    grey.bitDepth = 16;
+    grey.colourType = 4;
+    grey.scanlines = {0, 0xff, 0xff, 0xff, 0xff, 0x80, 0x00, 0xff, 0xff};
+    const auto greyBytes = grey.bytes();
+    ASSERT_TRUE(kw::isWellFormedPng(greyBytes.data(), greyBytes.size()));
+    const auto greyImage = decode(greyBytes);
+    ASSERT_TRUE(greyImage.isValid());
+    EXPECT_EQ(greyImage.getPixelAt(0, 0), juce::Colour(255, 255, 255));
+    EXPECT_EQ(greyImage.getPixelAt(1, 0), juce::Colour(128, 128, 128));
 }
 
 TEST(PngCheck, RefusesWhatWouldCrashTheDecoder)
@@ -259,5 +292,24 @@ TEST(PngCheck, RefusesWhatWouldCrashTheDecoder)
     const auto withText = edited([](Png& p) { p.extra.push_back({"tEXt", {'a', 0, 'b'}}); })();
     EXPECT_TRUE(kw::isWellFormedPng(withText.data(), withText.size()));
     EXPECT_FALSE(kw::isWellFormedPng(nullptr, 100));
+}
+} // namespace
+
+namespace
+{
+// The checker must never turn away art that the decoder reads: every layer this
+// repository ships passes it and decodes.
+TEST(PngCheck, PassesEveryShippedLayer)
+{
+    const juce::File folder(KW_RESOURCES_DIR);
+    const auto files = folder.findChildFiles(juce::File::findFiles, false, "*.png");
+    for (const auto& file : files)
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE(file.loadFileAsData(bytes));
+        EXPECT_TRUE(kw::isWellFormedPng(bytes.getData(), bytes.getSize())) << file.getFileName();
+        EXPECT_TRUE(juce::ImageFileFormat::loadFrom(bytes.getData(), bytes.getSize()).isValid())
+            << file.getFileName();
+    }
 }
 } // namespace
