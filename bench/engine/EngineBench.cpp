@@ -24,8 +24,8 @@ struct Rig
 
     Rig(double fs, int numChannels, int block, float knob)
         : processor(std::make_unique<WumpProcessor>()),
-          signal(drumsignal::make(fs, (int) fs * signalSeconds, numChannels, 0.5f)), buffer(numChannels, block),
-          channels(numChannels), blockSize(block)
+          signal(drumsignal::make(fs, (int) fs * signalSeconds, numChannels, 0.5f)),
+          buffer(numChannels, block), channels(numChannels), blockSize(block)
     {
         const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
         WumpProcessor::BusesLayout layout;
@@ -63,8 +63,10 @@ struct Rig
 
 void report(benchmark::State& state, double fs, long frames)
 {
-    state.counters["ns_per_frame"] =
-        benchmark::Counter((double) frames * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Both per CPU second: seconds per frame (shown with an SI prefix, "n" for nanoseconds) and
+    // seconds of audio per second of processing.
+    state.counters["per_frame"] =
+        benchmark::Counter((double) frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["realtime_x"] = benchmark::Counter((double) frames / fs, benchmark::Counter::kIsRate);
 }
 
