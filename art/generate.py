@@ -419,9 +419,9 @@ def lip_profile(value, u):
 
 
 # The heap at 100: the castle has come down over the drummer up to his chin.
-HEAP_TOP = [(140, 286), (143, 262), (150, 228), (154, 192), (157, 160), (165, 139), (176, 129), (194, 133), (207, 146), (221, 144), (237, 153),
-            (252, 163), (266, 171), (280, 175.5), (290, 176), (300, 175.5), (314, 171), (328, 163), (343, 153), (359, 144), (373, 146),
-            (386, 131), (398, 133), (406, 142), (409, 162), (411, 192), (414, 228), (420, 262), (423, 286)]
+HEAP_TOP = [(140, 286), (143, 262), (149, 230), (153, 196), (158, 162), (166, 141), (178, 131), (194, 134), (207, 146), (221, 144),
+            (237, 153), (252, 163), (266, 171), (280, 175.5), (290, 176), (300, 175.5), (314, 171), (329, 163), (344, 153), (360, 144),
+            (374, 146), (387, 134), (403, 131), (415, 141), (420, 162), (416, 196), (420, 230), (423, 262), (423, 286)]
 
 
 def draw_heap(s):
@@ -429,12 +429,13 @@ def draw_heap(s):
     fabric = top + [(423, 300), (140, 300)]
 
     def inner():
-        # Yellow tower tubes lying folded across the heap, red bands and all.
+        # The towers lie folded across the heap, red bands, blue caps and all.
         for side in (-1, 1):
             def X(x):
                 return x if side < 0 else 563.0 - x
-            tube = catmull([(X(132), 206), (X(160), 146), (X(196), 148), (X(214), 176), (X(236), 212), (X(262), 236)], per=8)
-            s.tube(tube, 27.0, YELLOW, bands=[(40, 47, RED), (82, 89, RED), (125, 160, BLUE)], gloss=0.25)
+            tube = catmull([(X(136), 214), (X(160), 150), (X(196), 148), (X(216), 178), (X(238), 212), (X(266), 236)], per=8)
+            L = length(tube)
+            s.tube(tube, 27.0, YELLOW, bands=[(40, 47, RED), (82, 89, RED), (L - 22, L + 30, BLUE)], gloss=0.25)
             for k in range(4):
                 p, dr = point_at(tube, 30 + k * 28)
                 nx, ny = -dr[1], dr[0]
@@ -449,10 +450,8 @@ def draw_heap(s):
         flap = catmull([(228, 262), (262, 244), (300, 240), (342, 250), (350, 276), (290, 286), (232, 284)], closed=True, per=6)
         s.blob(flap, BLUE, shade=(2, 2), light=(1.2, 1.2), ink=1.6,
                inner=lambda: s.stroke([(244, 266), (336, 262)], SEAM, 1.0, opacity=0.6, dash="3 2.5"))
-        blue = catmull([(150, 262), (176, 254), (200, 264), (222, 252)], per=8)
-        s.tube(blue, 10.0, BLUE, gloss=0.3)
-        blue2 = catmull([(413, 262), (387, 254), (363, 264), (341, 256)], per=8)
-        s.tube(blue2, 10.0, BLUE, gloss=0.3)
+        s.tube(catmull([(150, 262), (176, 254), (200, 264), (222, 252)], per=8), 10.0, BLUE, gloss=0.3)
+        s.tube(catmull([(413, 262), (387, 254), (363, 264), (341, 256)], per=8), 10.0, BLUE, gloss=0.3)
         for k in range(10):
             x = 150 + ((k * 0.618 + 0.3) % 1.0) * 265
             y = 200 + ((k * 0.382 + 0.1) % 1.0) * 60
