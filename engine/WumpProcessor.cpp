@@ -1,5 +1,7 @@
 #include "engine/WumpProcessor.h"
 
+#include "editor/WumpEditor.h"
+
 #include <cmath>
 #include <locale>
 #include <sstream>
@@ -154,7 +156,7 @@ void WumpProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce:
 
 juce::AudioProcessorEditor* WumpProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor(*this);
+    return new WumpEditor(*this);
 }
 
 void WumpProcessor::getStateInformation(juce::MemoryBlock& destData)
