@@ -25,12 +25,12 @@ Placement placementOf(DemoDrums::Piece p)
     switch (p)
     {
         case P::kick: return {0.0, 1.0, 0.55};
-        case P::snare: return {0.15, 0.85, 0.8};
+        case P::snare: return {0.15, 0.85, 0.65};
         case P::highTom: return {0.25, 0.7, 0.75};
         case P::midTom: return {-0.1, 0.75, 0.75};
         case P::floorTom: return {-0.55, 0.8, 0.7};
-        case P::closedHat: return {0.55, 0.45, 0.45};
-        case P::openHat: return {0.55, 0.45, 0.55};
+        case P::closedHat: return {0.55, 0.6, 0.4};
+        case P::openHat: return {0.55, 0.5, 0.5};
         case P::crash: return {-0.65, 0.42, 0.8};
     }
     return {0.0, 1.0, 0.5};
@@ -165,7 +165,7 @@ std::vector<DemoDrums::Hit> DemoDrums::score()
         for (int e = 0; e < eighths; ++e)
         {
             const bool open = bar >= 4 && e == 7;
-            const double accent = e % 2 == 0 ? 1.0 : 0.6;
+            const double accent = e % 2 == 0 ? 1.0 : 0.75;
             add(bar, e * 0.5, open ? P::openHat : P::closedHat, level * accent * (bar == 5 ? 0.7 : 1.0));
         }
 
@@ -231,7 +231,7 @@ void DemoDrums::synthesise(const Hit& hit, double fs, Noise& noise, std::vector<
                 const double body = 0.6 * std::sin(phase) * std::exp(-t / 0.07) +
                                     0.3 * std::sin(phase2) * std::exp(-t / 0.045);
                 const double n = noise.next();
-                const double snares = wiresLow.process(wires.process(n)) * std::exp(-t / (0.12 + 0.08 * v));
+                const double snares = wiresLow.process(wires.process(n)) * std::exp(-t / (0.09 + 0.06 * v));
                 const double crack = n * std::exp(-t / 0.003);
                 dry[(size_t) (start + i)] += amp * (body + 1.5 * snares + 0.35 * crack);
             }
@@ -266,6 +266,8 @@ void DemoDrums::synthesise(const Hit& hit, double fs, Noise& noise, std::vector<
             const bool crash = hit.piece == Piece::crash;
             const double scale = crash ? 1.37 : 1.71;
             const double decay = hit.piece == Piece::closedHat ? 0.045 : crash ? 1.35 : 0.42;
+            // Thin high-passed metal needs more amplitude than a drum to sit at its level in the room.
+            const double level = crash ? 2.0 : 2.5;
             auto hp = Biquad::highPass(crash ? 2600.0 : 6500.0, 0.7, fs);
             auto hp2 = Biquad::highPass(crash ? 2600.0 : 6500.0, 0.7, fs);
             auto shimmer = Biquad::bandPass(crash ? 5200.0 : 9500.0, 0.9, fs);
@@ -286,7 +288,7 @@ void DemoDrums::synthesise(const Hit& hit, double fs, Noise& noise, std::vector<
                                          : std::exp(-t / decay);
                 const double tone = hp2.process(hp.process(0.12 * sq + (crash ? 0.9 : 0.7) * n));
                 const double s = air.process(tone + 0.6 * shimmer.process(n));
-                dry[(size_t) (start + i)] += amp * env * s;
+                dry[(size_t) (start + i)] += level * amp * env * s;
             }
             break;
         }
@@ -304,7 +306,7 @@ void DemoDrums::addRoom(const std::vector<double>& send, double fs, juce::AudioB
     static constexpr std::array<double, 6> earlyMs{{6.1, 9.7, 13.3, 17.9, 23.4, 29.8}};
     static constexpr std::array<double, 6> earlyGain{{0.55, 0.45, 0.38, 0.3, 0.24, 0.18}};
     const double feedback = 0.78;
-    const double damping = 0.32;
+    const double damping = 0.45;
     const int preDelay = (int) std::lround(0.004 * fs);
     const int n = out.getNumSamples();
 

@@ -11,10 +11,16 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstdio>
+#include <thread>
 
 namespace
 {
+constexpr int maxSweepThreads = 4;
+
 void printOut(const juce::String& text)
 {
     std::fputs(text.toRawUTF8(), stdout);
@@ -125,12 +131,12 @@ RenderFailure RenderApp::renderOnce()
     if (options.stateOut != juce::File() && options.stateOut == options.plot)
         return RenderFailure::of(ExitCode::badOption, options.plot.getFullPathName() + " is named for two outputs");
 
-    AudioOutput writer;
-    auto failure = AudioOutput::choose(target, options.bits, input.floatingPoint, formats, writer);
+    SafeOutput audioFile, stateFile, plotFile;
+    auto failure = audioFile.open(target, options.input, options.force, "output");
     if (failure.failed())
         return failure;
-    SafeOutput audioFile, stateFile, plotFile;
-    if ((failure = audioFile.open(target, options.input, options.force, "output")).failed())
+    AudioOutput writer;
+    if ((failure = AudioOutput::choose(target, options.bits, input.floatingPoint, formats, writer)).failed())
         return failure;
     if (options.stateOut != juce::File() &&
         (failure = stateFile.open(options.stateOut, options.input, options.force, "--save-state")).failed())
@@ -141,7 +147,8 @@ RenderFailure RenderApp::renderOnce()
 
     RenderDriver::Settings settings;
     settings.sampleRate = input.sampleRate;
-    settings.knob = options.knob;
+    // A saved state brings its own knob unless the command line sets one.
+    settings.knob = options.stateIn != juce::File() && !options.knobGiven ? std::nan("") : options.knob;
     settings.automation = automation.isEmpty() ? nullptr : &automation;
     settings.blockSize = options.blockSize;
     settings.bypassFrom = options.bypassFrom;
@@ -167,7 +174,7 @@ RenderFailure RenderApp::renderOnce()
     }
 
     juce::String knobDescription =
-        settings.automation != nullptr ? juce::String("knob automated") : "knob " + knobText(options.knob);
+        settings.automation != nullptr ? juce::String("knob automated") : "knob " + knobText(result.startKnob);
     knobDescription << ", block " << options.blockSize
                     << (options.learnFirst ? ", learned first" : ", fresh start")
                     << (options.stateIn != juce::File() ? ", from " + options.stateIn.getFileName() : juce::String());
@@ -216,26 +223,52 @@ RenderFailure RenderApp::renderSweep()
     settings.keepLatency = false;
 
     const double inputLufs = LoudnessMeter::measure(input.buffer, input.sampleRate).integratedLufs;
+    // The eleven renders are independent (each its own processor), so they share the cores.
     constexpr int steps = 11;
-    std::vector<RenderReport::SweepPoint> points;
-    ProgressLine progress(!options.quiet);
-    double processed = 0.0, wall = 0.0;
-    for (int k = 0; k < steps; ++k)
+    std::vector<RenderReport::SweepPoint> points((size_t) steps);
+    std::vector<double> processedSeconds((size_t) steps, 0.0);
+    std::array<std::atomic<double>, steps> done{};
+    std::atomic<int> nextStep{0};
+    const auto work = [&]
     {
-        settings.knob = 10.0 * k;
-        const auto result = RenderDriver::render(input.buffer, settings, [&](double f)
-                                                 { progress.show("wump-render sweep", (k + f) / steps); });
-        RenderReport::SweepPoint p;
-        p.knob = settings.knob;
-        p.outputLufs = LoudnessMeter::measure(result.output, input.sampleRate).integratedLufs;
-        p.changeLu = p.outputLufs - inputLufs;
-        p.meanGrDb = result.meanGrDb();
-        p.maxGrDb = result.maxGrDb();
-        points.push_back(p);
-        processed += result.processedSeconds;
-        wall += result.wallSeconds;
+        for (int k = nextStep++; k < steps; k = nextStep++)
+        {
+            auto mine = settings;
+            mine.knob = 10.0 * k;
+            const auto result = RenderDriver::render(input.buffer, mine, [&](double f) { done[(size_t) k] = f; });
+            auto& p = points[(size_t) k];
+            p.knob = mine.knob;
+            p.outputLufs = LoudnessMeter::measure(result.output, input.sampleRate).integratedLufs;
+            p.changeLu = p.outputLufs - inputLufs;
+            p.meanGrDb = result.meanGrDb();
+            p.maxGrDb = result.maxGrDb();
+            processedSeconds[(size_t) k] = result.processedSeconds;
+            done[(size_t) k] = 1.0;
+        }
+    };
+    const auto startTicks = juce::Time::getHighResolutionTicks();
+    const int workers = juce::jlimit(1, maxSweepThreads, (int) std::thread::hardware_concurrency());
+    std::vector<std::thread> threads;
+    for (int t = 0; t < workers; ++t)
+        threads.emplace_back(work);
+    ProgressLine progress(!options.quiet);
+    const auto allDone = [&]
+    { return std::all_of(done.begin(), done.end(), [](const auto& d) { return d.load() >= 1.0; }); };
+    while (!allDone())
+    {
+        double sum = 0.0;
+        for (const auto& d : done)
+            sum += d.load();
+        progress.show("wump-render sweep", sum / steps);
+        juce::Thread::sleep(50);
     }
     progress.finish();
+    for (auto& t : threads)
+        t.join();
+    const double wall = juce::Time::highResolutionTicksToSeconds(juce::Time::getHighResolutionTicks() - startTicks);
+    double processed = 0.0;
+    for (double p : processedSeconds)
+        processed += p;
 
     const auto title = "wump-render sweep: " + describeInput() + ", block " + juce::String(options.blockSize) +
                        (options.learnFirst ? ", learned first" : ", fresh start");

@@ -3,6 +3,7 @@
 #include "engine/WumpProcessor.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -137,7 +138,11 @@ RenderDriver::Result RenderDriver::render(const juce::AudioBuffer<float>& input,
     WumpProcessor processor;
     if (settings.initialState.getSize() > 0)
         processor.setStateInformation(settings.initialState.getData(), (int) settings.initialState.getSize());
-    prepare(processor, channels, settings);
+    Settings given = settings;
+    if (given.automation == nullptr && !std::isfinite(given.knob))
+        given.knob = processor.apvts.getRawParameterValue("wump")->load();
+    result.startKnob = knobAt(given, 0.0);
+    prepare(processor, channels, given);
 
     const int passes = settings.learnFirst ? 2 : 1;
     const double totalSamples = (double) passes * (input.getNumSamples() + latencySamples);
@@ -158,10 +163,10 @@ RenderDriver::Result RenderDriver::render(const juce::AudioBuffer<float>& input,
     {
         // Play it once, as a session that has been playing, then start again: preparing resets the
         // signal path but keeps what was learned (part level, loudness corrections).
-        runPass(processor, input, settings, nullptr, advanced);
-        prepare(processor, channels, settings);
+        runPass(processor, input, given, nullptr, advanced);
+        prepare(processor, channels, given);
     }
-    runPass(processor, input, settings, &result, advanced);
+    runPass(processor, input, given, &result, advanced);
     if (progress)
         progress(1.0);
 

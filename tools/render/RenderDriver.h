@@ -18,7 +18,7 @@ public:
     struct Settings
     {
         double sampleRate = 48000.0;
-        double knob = 35.0;
+        double knob = 35.0; // not finite: the knob of initialState (or the default)
         const Automation* automation = nullptr; // when set, it rules the knob
         int blockSize = 512;
         double bypassFrom = -1.0; // blocks whose start lies in [from, to) go through processBlockBypassed
@@ -36,6 +36,7 @@ public:
         std::vector<double> blockSeconds;
         std::vector<float> blockGrDb;
         std::vector<bool> blockActive;
+        double startKnob = 0.0;
         double partLevelDb = 0.0;
         double partSeconds = 0.0;
         double inputGainDb = 0.0;

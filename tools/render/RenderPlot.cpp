@@ -187,8 +187,9 @@ juce::Image RenderPlot::sweep(const juce::String& title, double inputLufs,
             g.setColour(colour(kw::palette::accent));
             g.fillEllipse(loud.px(p.knob) - 5.0f, loud.py(p.outputLufs) - 5.0f, 10.0f, 10.0f);
             g.setColour(colour(kw::palette::ink));
-            g.drawText(juce::String(p.outputLufs, 1),
-                       juce::Rectangle<float>(loud.px(p.knob) - 30.0f, loud.py(p.outputLufs) - 28.0f, 60.0f, 18.0f),
+            // Kept inside the chart at both ends of the knob.
+            const float x = juce::jlimit(loud.area.getX() + 2.0f, loud.area.getRight() - 62.0f, loud.px(p.knob) - 30.0f);
+            g.drawText(juce::String(p.outputLufs, 1), juce::Rectangle<float>(x, loud.py(p.outputLufs) - 28.0f, 60.0f, 18.0f),
                        juce::Justification::centred);
         }
         g.setColour(colour(kw::palette::green));
