@@ -406,6 +406,15 @@ def draw_castle(s, d):
     draw_tower(s, (104, 322), 250, 40, -1, d, 0.13)
     draw_tower(s, (461, 322), 250, 40, +1, d, 0.57)
 
+    # A brand-new, fully blown castle twinkles.
+    for x, y, r in ((96, 104, 5.5), (452, 150, 4.5), (206, 262, 3.8))[:int(round(3 * (1 - soft)))]:
+        star = []
+        for i in range(8):
+            a = math.radians(i * 45)
+            rr = r if i % 2 == 0 else r * 0.28
+            star.append((x + math.cos(a) * rr, y + math.sin(a) * rr))
+        s.fill(star, "#ffffff", 0.95, smooth=False)
+
 
 # ------------------------------------------------------------------ the lips
 

@@ -364,7 +364,37 @@ class Svg:
     def outline(self, pts, width=SILHOUETTE, closed=True, amp=None, colour=INK):
         if amp is None:
             amp = 0.32 if width >= 2 else 0.18
-        self.stroke(wobble(pts, amp, closed), colour, width, closed)
+        line = wobble(pts, amp, closed)
+        self.stroke(line, colour, width, closed)
+        if closed and width >= 1.5 and len(line) > 6:
+            self.weight(line, width, colour)
+
+    def weight(self, line, width, colour):
+        """Swells the ink on the side away from the light, as a brush pen does."""
+        area = sum(a[0] * b[1] - b[0] * a[1] for a, b in zip(line, line[1:] + line[:1]))
+        sign = -1.0 if area > 0 else 1.0
+        ns = normals(line, True)
+        n = len(line)
+        facing = [sign * (nx + ny) * 0.7071 for nx, ny in ns]
+        extra = width * 0.55
+        runs = []
+        cur = []
+        for i in range(n):
+            if facing[i] > 0.3:
+                f = min(1.0, (facing[i] - 0.3) / 0.4)
+                p = line[i]
+                cur.append((p[0] + sign * ns[i][0] * extra * 0.5 * f, p[1] + sign * ns[i][1] * extra * 0.5 * f))
+            elif cur:
+                runs.append(cur)
+                cur = []
+        if cur:
+            if runs and facing[0] > 0.3:
+                runs[0] = cur + runs[0]
+            else:
+                runs.append(cur)
+        for r in runs:
+            if len(r) >= 3:
+                self.stroke(r, colour, width * 0.8)
 
     def blob(self, pts, colour, shade=(2.5, 2.5), light=(1.6, 1.6), ink=SILHOUETTE, inner=None, smooth=True):
         """Flat colour, one shade, one highlight, ink outline. inner() draws
