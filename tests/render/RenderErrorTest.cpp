@@ -60,11 +60,20 @@ TEST_F(RenderErrors, EachKindOfFailureHasItsCodeAndOneLineAndLeavesNothingBehind
         {"float FLAC", {"in.wav", "-o", "out.flac", "--bits", "32"}, 2, "FLAC"},
         {"unknown output format", {"in.wav", "-o", "out.xyz"}, 2, "unknown output format"},
         {"unknown option", {"in.wav", "-o", "out.wav", "--frobnicate"}, 2, "--frobnicate"},
-        {"bypass span backwards", {"in.wav", "-o", "out.wav", "--bypass-from", "2", "--bypass-to", "1"}, 2, "bypass"},
+        {"bypass span backwards",
+         {"in.wav", "-o", "out.wav", "--bypass-from", "2", "--bypass-to", "1"},
+         2,
+         "bypass"},
         {"automation line", {"in.wav", "-o", "out.wav", "--automation", "bad.txt"}, 2, "bad.txt:3:"},
-        {"automation backwards", {"in.wav", "-o", "out.wav", "--automation", "backwards.txt"}, 2, "backwards.txt:2:"},
+        {"automation backwards",
+         {"in.wav", "-o", "out.wav", "--automation", "backwards.txt"},
+         2,
+         "backwards.txt:2:"},
         {"automation missing", {"in.wav", "-o", "out.wav", "--automation", "none.txt"}, 2, "none.txt"},
-        {"knob twice", {"in.wav", "-o", "out.wav", "--automation", "bad.txt", "--wump", "3"}, 2, "--automation"},
+        {"knob twice",
+         {"in.wav", "-o", "out.wav", "--automation", "bad.txt", "--wump", "3"},
+         2,
+         "--automation"},
         {"output folder missing", {"in.wav", "-o", "nowhere/out.wav"}, 6, "does not exist"},
         {"output is a folder", {"in.wav", "-o", "folder", "--force"}, 6, "folder"},
         {"output exists", {"in.wav", "-o", "existing.wav"}, 7, "--force"},
@@ -72,7 +81,10 @@ TEST_F(RenderErrors, EachKindOfFailureHasItsCodeAndOneLineAndLeavesNothingBehind
         {"state is the input", {"in.wav", "-o", "out.wav", "--save-state", "in.wav", "--force"}, 7, "input"},
         {"plot exists", {"in.wav", "-o", "out.wav", "--plot", "existing.png"}, 7, "existing.png"},
         {"state missing", {"in.wav", "-o", "out.wav", "--state", "none.state"}, 8, "none.state"},
-        {"state garbage", {"in.wav", "-o", "out.wav", "--state", "garbage.state"}, 8, "not a saved Wump state"},
+        {"state garbage",
+         {"in.wav", "-o", "out.wav", "--state", "garbage.state"},
+         8,
+         "not a saved Wump state"},
     };
     rig.file("existing.png").replaceWithText("a picture");
 
@@ -109,7 +121,8 @@ TEST_F(RenderErrors, HelpListsTheExitCodes)
 {
     const auto r = rig.run({"--help"});
     EXPECT_EQ(r.code, 0);
-    for (const char* line : {"--automation FILE", "--sweep", "--plot FILE.png", "exit codes:", "  7 ", "  130 "})
+    for (const char* line :
+         {"--automation FILE", "--sweep", "--plot FILE.png", "exit codes:", "  7 ", "  130 "})
         EXPECT_TRUE(r.out.contains(line)) << line;
 }
 

@@ -32,12 +32,15 @@ TEST_F(RenderLoudness, StereoSineAtMinus23DbfsMeasuresMinus23Lufs)
     juce::AudioBuffer<float> sine(2, length);
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < length; ++i)
-            sine.setSample(c, i, amplitude * (float) std::sin(2.0 * juce::MathConstants<double>::pi * 1000.0 * i / rate));
+            sine.setSample(c, i,
+                           amplitude *
+                               (float) std::sin(2.0 * juce::MathConstants<double>::pi * 1000.0 * i / rate));
     rig.writeAudio("sine.wav", sine);
 
     const auto r = rig.run({"sine.wav", "-o", "out.wav", "--bypass-from", "0"});
     ASSERT_EQ(r.code, 0) << r.err;
-    const auto line = r.out.fromFirstOccurrenceOf("  loudness ", false, false).upToFirstOccurrenceOf("\n", false, false);
+    const auto line =
+        r.out.fromFirstOccurrenceOf("  loudness ", false, false).upToFirstOccurrenceOf("\n", false, false);
     EXPECT_TRUE(line.contains("in  -23.0 LUFS")) << r.out;
     EXPECT_TRUE(line.contains("out  -23.0 LUFS")) << r.out; // bypassed throughout: unchanged
     EXPECT_NEAR(numberAfter(r.out, "true peak       in"), -23.0, 0.05) << r.out;
@@ -66,7 +69,9 @@ TEST_F(RenderLoudness, LearnFirstMakesTheStartAsSteadyAsTheEnd)
     for (const double knob : {35.0, 80.0})
     {
         SCOPED_TRACE(knob);
-        ASSERT_EQ(rig.run({"in.wav", "-o", "learned.wav", "--force", "--quiet", "--wump", juce::String(knob)}).code, 0);
+        ASSERT_EQ(
+            rig.run({"in.wav", "-o", "learned.wav", "--force", "--quiet", "--wump", juce::String(knob)}).code,
+            0);
         ASSERT_EQ(rig.run({"in.wav", "-o", "fresh.wav", "--force", "--quiet", "--no-learn-first", "--wump",
                            juce::String(knob)})
                       .code,

@@ -8,7 +8,8 @@ namespace
 constexpr double rate = 48000.0;
 
 // Largest absolute difference over the common length, and whether the lengths and channels match.
-float maxDifference(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int start = 0, int end = -1)
+float maxDifference(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int start = 0,
+                    int end = -1)
 {
     if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
         return 1e9f;
@@ -59,8 +60,15 @@ TEST_F(RenderOutput, EqualsTheProcessorDrivenDirectly)
         SCOPED_TRACE(c.what);
         const auto input = c.monoInput ? mono(source) : source;
         rig.writeAudio("in.wav", input);
-        juce::StringArray args{"in.wav", "-o", "out.wav", "--force", "--quiet", "--block", juce::String(c.block),
-                               "--wump", juce::String(c.knob)};
+        juce::StringArray args{"in.wav",
+                               "-o",
+                               "out.wav",
+                               "--force",
+                               "--quiet",
+                               "--block",
+                               juce::String(c.block),
+                               "--wump",
+                               juce::String(c.knob)};
         if (!c.learnFirst)
             args.add("--no-learn-first");
         const auto r = rig.run(args);
@@ -68,7 +76,8 @@ TEST_F(RenderOutput, EqualsTheProcessorDrivenDirectly)
         int bits = 0;
         const auto rendered = rig.readAudio("out.wav", nullptr, &bits);
         EXPECT_EQ(bits, 32); // float in, float out
-        const auto expected = RenderRig::direct(input, c.block, [&](double) { return c.knob; }, c.learnFirst);
+        const auto expected = RenderRig::direct(
+            input, c.block, [&](double) { return c.knob; }, c.learnFirst);
         EXPECT_EQ(maxDifference(rendered, expected), 0.0f);
         // It is really compressed, not passed through.
         EXPECT_GT(maxDifference(rendered, input), 0.01f);
@@ -128,8 +137,8 @@ TEST_F(RenderOutput, BypassedSpanPassesTheInputUntouched)
 {
     const auto input = rig.demoSlice(3.0);
     rig.writeAudio("in.wav", input);
-    const auto r = rig.run({"in.wav", "-o", "out.wav", "--quiet", "--block", "480", "--bypass-from", "1",
-                            "--bypass-to", "2"});
+    const auto r = rig.run(
+        {"in.wav", "-o", "out.wav", "--quiet", "--block", "480", "--bypass-from", "1", "--bypass-to", "2"});
     ASSERT_EQ(r.code, 0) << r.err;
     const auto out = rig.readAudio("out.wav");
     // Blocks 100..199 are bypassed; with the latency taken out their output is the input itself.
@@ -159,7 +168,8 @@ TEST_F(RenderOutput, StateCarriesTheLearnedLevelToTheNextRender)
     EXPECT_TRUE(second.out.contains("knob 60,")) << second.out;
     const double trim = second.out.fromFirstOccurrenceOf("input trim ", false, false).getDoubleValue();
     EXPECT_NEAR(trim, juce::jlimit(-12.0, 12.0, -24.0 - learned), 0.3) << second.out;
-    const auto again = RenderRig::direct(input, 512, [](double) { return 60.0; }, false);
+    const auto again = RenderRig::direct(
+        input, 512, [](double) { return 60.0; }, false);
     EXPECT_GT(maxDifference(rig.readAudio("b.wav"), again), 1e-3f) << "the state changed nothing";
 }
 
@@ -197,7 +207,8 @@ TEST_F(RenderOutput, ReadsAndWritesEveryFormat)
         const auto out = rig.readAudio(c.out, &outRate, &bits);
         EXPECT_EQ(out.getNumChannels(), c.channels);
         EXPECT_EQ(outRate, 44100.0);
-        EXPECT_NEAR(out.getNumSamples(), input.getNumSamples(), juce::String(c.out).endsWith(".ogg") ? 1024 : 0);
+        EXPECT_NEAR(out.getNumSamples(), input.getNumSamples(),
+                    juce::String(c.out).endsWith(".ogg") ? 1024 : 0);
         if (c.expectBits != 0)
         {
             EXPECT_EQ(bits, c.expectBits);

@@ -9,7 +9,8 @@
 RenderRig::RenderRig()
 {
     dir = juce::File::getSpecialLocation(juce::File::tempDirectory)
-              .getChildFile("wump-render-test-" + juce::String::toHexString(juce::Random::getSystemRandom().nextInt64()));
+              .getChildFile("wump-render-test-" +
+                            juce::String::toHexString(juce::Random::getSystemRandom().nextInt64()));
     dir.createDirectory();
     formats.registerBasicFormats();
 }
@@ -24,8 +25,10 @@ pid_t RenderRig::start(const juce::StringArray& args) const
     std::vector<std::string> storage{WUMP_RENDER_PATH};
     for (const auto& a : args)
         storage.push_back(a.toStdString());
-    const auto outPath = dir.getParentDirectory().getChildFile(dir.getFileName() + ".out").getFullPathName().toStdString();
-    const auto errPath = dir.getParentDirectory().getChildFile(dir.getFileName() + ".err").getFullPathName().toStdString();
+    const auto outPath =
+        dir.getParentDirectory().getChildFile(dir.getFileName() + ".out").getFullPathName().toStdString();
+    const auto errPath =
+        dir.getParentDirectory().getChildFile(dir.getFileName() + ".err").getFullPathName().toStdString();
     const auto where = dir.getFullPathName().toStdString();
 
     const pid_t pid = ::fork();
@@ -72,7 +75,8 @@ RenderRig::Run RenderRig::run(const juce::StringArray& args) const
 std::map<juce::String, juce::MemoryBlock> RenderRig::snapshot() const
 {
     std::map<juce::String, juce::MemoryBlock> files;
-    for (const auto& entry : juce::RangedDirectoryIterator(dir, true, "*", juce::File::findFilesAndDirectories))
+    for (const auto& entry :
+         juce::RangedDirectoryIterator(dir, true, "*", juce::File::findFilesAndDirectories))
     {
         juce::MemoryBlock data;
         if (entry.getFile().existsAsFile())
@@ -87,7 +91,8 @@ void RenderRig::writeAudio(const juce::String& name, const juce::AudioBuffer<flo
 {
     const auto target = file(name);
     target.deleteFile();
-    auto* format = const_cast<juce::AudioFormatManager&>(formats).findFormatForFileExtension(target.getFileExtension());
+    auto* format =
+        const_cast<juce::AudioFormatManager&>(formats).findFormatForFileExtension(target.getFileExtension());
     jassert(format != nullptr);
     auto stream = std::make_unique<juce::FileOutputStream>(target);
     std::unique_ptr<juce::AudioFormatWriter> writer(

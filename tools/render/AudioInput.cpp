@@ -18,9 +18,9 @@ RenderFailure AudioInput::read(const juce::File& file, juce::AudioFormatManager&
         return RenderFailure::of(ExitCode::unknownFormat,
                                  path + ": not a WAV, AIFF, FLAC or Ogg Vorbis file that can be decoded");
     if (reader->numChannels > 2)
-        return RenderFailure::of(ExitCode::tooManyChannels,
-                                 path + ": has " + juce::String(reader->numChannels) +
-                                     " channels; Wump takes mono or stereo");
+        return RenderFailure::of(ExitCode::tooManyChannels, path + ": has " +
+                                                                juce::String(reader->numChannels) +
+                                                                " channels; Wump takes mono or stereo");
     if (reader->numChannels < 1 || !(reader->sampleRate > 0.0))
         return RenderFailure::of(ExitCode::unknownFormat, path + ": has no audio channels or no sample rate");
     if (reader->lengthInSamples > (juce::int64) std::numeric_limits<int>::max() - 65536)

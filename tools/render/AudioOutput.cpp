@@ -30,7 +30,8 @@ RenderFailure AudioOutput::choose(const juce::File& target, int requestedBits, b
     return RenderFailure::none();
 }
 
-RenderFailure AudioOutput::write(const juce::AudioBuffer<float>& audio, double sampleRate, SafeOutput& file) const
+RenderFailure AudioOutput::write(const juce::AudioBuffer<float>& audio, double sampleRate,
+                                 SafeOutput& file) const
 {
     const auto path = file.getTarget().getFullPathName();
     auto stream = std::make_unique<juce::FileOutputStream>(file.getTemporary());
@@ -61,7 +62,8 @@ juce::String AudioOutput::describe() const
         return {};
     if (isLossy())
         return format->getFormatName();
-    return format->getFormatName() + ", " + (bits == 32 ? juce::String("32-bit float") : juce::String(bits) + "-bit");
+    return format->getFormatName() + ", " +
+           (bits == 32 ? juce::String("32-bit float") : juce::String(bits) + "-bit");
 }
 
 bool AudioOutput::isLossy() const

@@ -6,7 +6,8 @@
 RenderFailure Automation::load(const juce::File& file, Automation& out)
 {
     if (!file.existsAsFile())
-        return RenderFailure::of(ExitCode::badOption, "--automation " + file.getFullPathName() + ": no such file");
+        return RenderFailure::of(ExitCode::badOption,
+                                 "--automation " + file.getFullPathName() + ": no such file");
     juce::FileInputStream stream(file);
     if (!stream.openedOk())
         return RenderFailure::of(ExitCode::badOption,

@@ -24,14 +24,22 @@ Placement placementOf(DemoDrums::Piece p)
     using P = DemoDrums::Piece;
     switch (p)
     {
-        case P::kick: return {0.0, 1.0, 0.55};
-        case P::snare: return {0.15, 0.85, 0.65};
-        case P::highTom: return {0.25, 0.7, 0.75};
-        case P::midTom: return {-0.1, 0.75, 0.75};
-        case P::floorTom: return {-0.55, 0.8, 0.7};
-        case P::closedHat: return {0.55, 0.6, 0.4};
-        case P::openHat: return {0.55, 0.5, 0.5};
-        case P::crash: return {-0.65, 0.42, 0.8};
+    case P::kick:
+        return {0.0, 1.0, 0.55};
+    case P::snare:
+        return {0.15, 0.85, 0.65};
+    case P::highTom:
+        return {0.25, 0.7, 0.75};
+    case P::midTom:
+        return {-0.1, 0.75, 0.75};
+    case P::floorTom:
+        return {-0.55, 0.8, 0.7};
+    case P::closedHat:
+        return {0.55, 0.6, 0.4};
+    case P::openHat:
+        return {0.55, 0.5, 0.5};
+    case P::crash:
+        return {-0.65, 0.42, 0.8};
     }
     return {0.0, 1.0, 0.5};
 }
@@ -41,13 +49,21 @@ double lengthOf(DemoDrums::Piece p)
     using P = DemoDrums::Piece;
     switch (p)
     {
-        case P::kick: return 0.9;
-        case P::snare: return 0.7;
-        case P::highTom: case P::midTom: return 1.2;
-        case P::floorTom: return 1.6;
-        case P::closedHat: return 0.3;
-        case P::openHat: return 1.1;
-        case P::crash: return 3.2;
+    case P::kick:
+        return 0.9;
+    case P::snare:
+        return 0.7;
+    case P::highTom:
+    case P::midTom:
+        return 1.2;
+    case P::floorTom:
+        return 1.6;
+    case P::closedHat:
+        return 0.3;
+    case P::openHat:
+        return 1.1;
+    case P::crash:
+        return 3.2;
     }
     return 1.0;
 }
@@ -114,8 +130,9 @@ std::vector<DemoDrums::Hit> DemoDrums::score()
 {
     using P = Piece;
     std::vector<Hit> hits;
-    auto add = [&](int bar, double beat, P piece, double velocity)
-    { hits.push_back({bar * 4.0 + beat, piece, velocity}); };
+    auto add = [&](int bar, double beat, P piece, double velocity) {
+        hits.push_back({bar * 4.0 + beat, piece, velocity});
+    };
 
     for (int bar = 0; bar < bars; ++bar)
     {
@@ -205,93 +222,93 @@ void DemoDrums::synthesise(const Hit& hit, double fs, Noise& noise, std::vector<
 
     switch (hit.piece)
     {
-        case Piece::kick:
+    case Piece::kick:
+    {
+        auto click = Biquad::highPass(1800.0, 0.7, fs);
+        for (int i = 0; i < length; ++i)
         {
-            auto click = Biquad::highPass(1800.0, 0.7, fs);
-            for (int i = 0; i < length; ++i)
-            {
-                const double t = i / fs;
-                const double f = 47.0 + (70.0 + 40.0 * v) * std::exp(-t / 0.04);
-                phase += 2.0 * pi * f / fs;
-                const double body = std::sin(phase) * std::exp(-t / 0.32) * (1.0 - std::exp(-t / 0.0008));
-                const double beater = click.process(noise.next()) * std::exp(-t / 0.004) * (0.5 + 0.6 * v);
-                dry[(size_t) (start + i)] += amp * (0.95 * body + 0.45 * beater);
-            }
-            break;
+            const double t = i / fs;
+            const double f = 47.0 + (70.0 + 40.0 * v) * std::exp(-t / 0.04);
+            phase += 2.0 * pi * f / fs;
+            const double body = std::sin(phase) * std::exp(-t / 0.32) * (1.0 - std::exp(-t / 0.0008));
+            const double beater = click.process(noise.next()) * std::exp(-t / 0.004) * (0.5 + 0.6 * v);
+            dry[(size_t) (start + i)] += amp * (0.95 * body + 0.45 * beater);
         }
-        case Piece::snare:
+        break;
+    }
+    case Piece::snare:
+    {
+        auto wires = Biquad::bandPass(4200.0, 0.6, fs);
+        auto wiresLow = Biquad::highPass(900.0, 0.7, fs);
+        for (int i = 0; i < length; ++i)
         {
-            auto wires = Biquad::bandPass(4200.0, 0.6, fs);
-            auto wiresLow = Biquad::highPass(900.0, 0.7, fs);
-            for (int i = 0; i < length; ++i)
-            {
-                const double t = i / fs;
-                phase += 2.0 * pi * (182.0 * (1.0 + 0.12 * std::exp(-t / 0.015))) / fs;
-                phase2 += 2.0 * pi * 331.0 / fs;
-                const double body = 0.6 * std::sin(phase) * std::exp(-t / 0.07) +
-                                    0.3 * std::sin(phase2) * std::exp(-t / 0.045);
-                const double n = noise.next();
-                const double snares = wiresLow.process(wires.process(n)) * std::exp(-t / (0.09 + 0.06 * v));
-                const double crack = n * std::exp(-t / 0.003);
-                dry[(size_t) (start + i)] += amp * (body + 1.5 * snares + 0.35 * crack);
-            }
-            break;
+            const double t = i / fs;
+            phase += 2.0 * pi * (182.0 * (1.0 + 0.12 * std::exp(-t / 0.015))) / fs;
+            phase2 += 2.0 * pi * 331.0 / fs;
+            const double body =
+                0.6 * std::sin(phase) * std::exp(-t / 0.07) + 0.3 * std::sin(phase2) * std::exp(-t / 0.045);
+            const double n = noise.next();
+            const double snares = wiresLow.process(wires.process(n)) * std::exp(-t / (0.09 + 0.06 * v));
+            const double crack = n * std::exp(-t / 0.003);
+            dry[(size_t) (start + i)] += amp * (body + 1.5 * snares + 0.35 * crack);
         }
-        case Piece::highTom:
-        case Piece::midTom:
-        case Piece::floorTom:
+        break;
+    }
+    case Piece::highTom:
+    case Piece::midTom:
+    case Piece::floorTom:
+    {
+        const double f0 = hit.piece == Piece::highTom ? 196.0 : hit.piece == Piece::midTom ? 142.0 : 92.0;
+        const double decay = hit.piece == Piece::floorTom ? 0.55 : 0.4;
+        auto stick = Biquad::bandPass(2500.0, 0.8, fs);
+        for (int i = 0; i < length; ++i)
         {
-            const double f0 = hit.piece == Piece::highTom ? 196.0 : hit.piece == Piece::midTom ? 142.0 : 92.0;
-            const double decay = hit.piece == Piece::floorTom ? 0.55 : 0.4;
-            auto stick = Biquad::bandPass(2500.0, 0.8, fs);
-            for (int i = 0; i < length; ++i)
-            {
-                const double t = i / fs;
-                const double f = f0 * (1.0 + (0.18 + 0.1 * v) * std::exp(-t / 0.06));
-                phase += 2.0 * pi * f / fs;
-                phase2 += 2.0 * pi * f * 1.59 / fs;
-                const double body = std::sin(phase) * std::exp(-t / decay) +
-                                    0.25 * std::sin(phase2) * std::exp(-t / (0.3 * decay));
-                const double attack = stick.process(noise.next()) * std::exp(-t / 0.006);
-                dry[(size_t) (start + i)] += amp * (0.9 * body * (1.0 - std::exp(-t / 0.001)) + 0.6 * attack);
-            }
-            break;
+            const double t = i / fs;
+            const double f = f0 * (1.0 + (0.18 + 0.1 * v) * std::exp(-t / 0.06));
+            phase += 2.0 * pi * f / fs;
+            phase2 += 2.0 * pi * f * 1.59 / fs;
+            const double body = std::sin(phase) * std::exp(-t / decay) +
+                                0.25 * std::sin(phase2) * std::exp(-t / (0.3 * decay));
+            const double attack = stick.process(noise.next()) * std::exp(-t / 0.006);
+            dry[(size_t) (start + i)] += amp * (0.9 * body * (1.0 - std::exp(-t / 0.001)) + 0.6 * attack);
         }
-        case Piece::closedHat:
-        case Piece::openHat:
-        case Piece::crash:
+        break;
+    }
+    case Piece::closedHat:
+    case Piece::openHat:
+    case Piece::crash:
+    {
+        // Six detuned square waves make the metal; filtered noise makes the wash.
+        static constexpr std::array<double, 6> ratios{{205.3, 304.4, 369.6, 522.7, 540.0, 800.0}};
+        const bool crash = hit.piece == Piece::crash;
+        const double scale = crash ? 1.37 : 1.71;
+        const double decay = hit.piece == Piece::closedHat ? 0.045 : crash ? 1.35 : 0.42;
+        // Thin high-passed metal needs more amplitude than a drum to sit at its level in the room.
+        const double level = crash ? 2.0 : 2.5;
+        auto hp = Biquad::highPass(crash ? 2600.0 : 6500.0, 0.7, fs);
+        auto hp2 = Biquad::highPass(crash ? 2600.0 : 6500.0, 0.7, fs);
+        auto shimmer = Biquad::bandPass(crash ? 5200.0 : 9500.0, 0.9, fs);
+        auto air = Biquad::lowPass(crash ? 12000.0 : 15000.0, 0.7, fs);
+        for (int i = 0; i < length; ++i)
         {
-            // Six detuned square waves make the metal; filtered noise makes the wash.
-            static constexpr std::array<double, 6> ratios{{205.3, 304.4, 369.6, 522.7, 540.0, 800.0}};
-            const bool crash = hit.piece == Piece::crash;
-            const double scale = crash ? 1.37 : 1.71;
-            const double decay = hit.piece == Piece::closedHat ? 0.045 : crash ? 1.35 : 0.42;
-            // Thin high-passed metal needs more amplitude than a drum to sit at its level in the room.
-            const double level = crash ? 2.0 : 2.5;
-            auto hp = Biquad::highPass(crash ? 2600.0 : 6500.0, 0.7, fs);
-            auto hp2 = Biquad::highPass(crash ? 2600.0 : 6500.0, 0.7, fs);
-            auto shimmer = Biquad::bandPass(crash ? 5200.0 : 9500.0, 0.9, fs);
-            auto air = Biquad::lowPass(crash ? 12000.0 : 15000.0, 0.7, fs);
-            for (int i = 0; i < length; ++i)
+            const double t = i / fs;
+            double sq = 0.0;
+            for (size_t k = 0; k < metal.size(); ++k)
             {
-                const double t = i / fs;
-                double sq = 0.0;
-                for (size_t k = 0; k < metal.size(); ++k)
-                {
-                    metal[k] += ratios[k] * scale / fs;
-                    metal[k] -= std::floor(metal[k]);
-                    sq += metal[k] < 0.5 ? 1.0 : -1.0;
-                }
-                const double n = noise.next();
-                const double env = crash ? (0.55 * std::exp(-t / 0.08) + 0.45 * std::exp(-t / decay)) *
-                                               (1.0 - std::exp(-t / 0.002))
-                                         : std::exp(-t / decay);
-                const double tone = hp2.process(hp.process(0.12 * sq + (crash ? 0.9 : 0.7) * n));
-                const double s = air.process(tone + 0.6 * shimmer.process(n));
-                dry[(size_t) (start + i)] += level * amp * env * s;
+                metal[k] += ratios[k] * scale / fs;
+                metal[k] -= std::floor(metal[k]);
+                sq += metal[k] < 0.5 ? 1.0 : -1.0;
             }
-            break;
+            const double n = noise.next();
+            const double env = crash ? (0.55 * std::exp(-t / 0.08) + 0.45 * std::exp(-t / decay)) *
+                                           (1.0 - std::exp(-t / 0.002))
+                                     : std::exp(-t / decay);
+            const double tone = hp2.process(hp.process(0.12 * sq + (crash ? 0.9 : 0.7) * n));
+            const double s = air.process(tone + 0.6 * shimmer.process(n));
+            dry[(size_t) (start + i)] += level * amp * env * s;
         }
+        break;
+    }
     }
 }
 

@@ -21,9 +21,11 @@ public:
         static constexpr double shortTermStepSeconds = 0.1;
     };
 
-    static Result measure(const juce::AudioBuffer<float>& buffer, double sampleRate, bool withShortTerm = false);
+    static Result measure(const juce::AudioBuffer<float>& buffer, double sampleRate,
+                          bool withShortTerm = false);
     // Loudness of a part of a buffer (for checks on stretches of a render).
-    static double integratedLufs(const juce::AudioBuffer<float>& buffer, double sampleRate, int start, int length);
+    static double integratedLufs(const juce::AudioBuffer<float>& buffer, double sampleRate, int start,
+                                 int length);
 
 private:
     LoudnessMeter(int channels, double sampleRate, int mode);

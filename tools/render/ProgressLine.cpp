@@ -3,9 +3,7 @@
 #include <cstdio>
 #include <unistd.h>
 
-ProgressLine::ProgressLine(bool wanted) : active(wanted && ::isatty(STDERR_FILENO) != 0)
-{
-}
+ProgressLine::ProgressLine(bool wanted) : active(wanted && ::isatty(STDERR_FILENO) != 0) {}
 
 ProgressLine::~ProgressLine()
 {
@@ -24,8 +22,8 @@ void ProgressLine::show(const juce::String& label, double fraction)
     const int filled = permille * cells / 1000;
     juce::String bar;
     bar << "\r" << label << " [" << juce::String::repeatedString("#", filled)
-        << juce::String::repeatedString(".", cells - filled) << "] " << juce::String(permille / 10).paddedLeft(' ', 3)
-        << "%";
+        << juce::String::repeatedString(".", cells - filled) << "] "
+        << juce::String(permille / 10).paddedLeft(' ', 3) << "%";
     std::fputs(bar.toRawUTF8(), stderr);
     std::fflush(stderr);
     drawn = true;

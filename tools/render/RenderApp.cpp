@@ -72,7 +72,8 @@ RenderFailure RenderApp::execute(const juce::StringArray& args)
     formats.registerBasicFormats();
     if ((failure = loadInput()).failed())
         return failure;
-    if (options.automation != juce::File() && (failure = Automation::load(options.automation, automation)).failed())
+    if (options.automation != juce::File() &&
+        (failure = Automation::load(options.automation, automation)).failed())
         return failure;
     if ((failure = loadState()).failed())
         return failure;
@@ -112,8 +113,8 @@ juce::String RenderApp::describeInput() const
 {
     const double seconds = input.buffer.getNumSamples() / input.sampleRate;
     return inputName + " (" + juce::String(seconds, 1) + " s, " +
-           (input.buffer.getNumChannels() == 1 ? "mono" : "stereo") + ", " + juce::String(input.sampleRate, 0) +
-           " Hz)";
+           (input.buffer.getNumChannels() == 1 ? "mono" : "stereo") + ", " +
+           juce::String(input.sampleRate, 0) + " Hz)";
 }
 
 RenderFailure RenderApp::renderOnce()
@@ -127,9 +128,11 @@ RenderFailure RenderApp::renderOnce()
                                                     options.input.getFileExtension());
     for (const auto& other : {options.stateOut, options.plot})
         if (SafeOutput::sameFile(target, other) || (other != juce::File() && other == target))
-            return RenderFailure::of(ExitCode::badOption, target.getFullPathName() + " is named for two outputs");
+            return RenderFailure::of(ExitCode::badOption,
+                                     target.getFullPathName() + " is named for two outputs");
     if (options.stateOut != juce::File() && options.stateOut == options.plot)
-        return RenderFailure::of(ExitCode::badOption, options.plot.getFullPathName() + " is named for two outputs");
+        return RenderFailure::of(ExitCode::badOption,
+                                 options.plot.getFullPathName() + " is named for two outputs");
 
     SafeOutput audioFile, stateFile, plotFile;
     auto failure = audioFile.open(target, options.input, options.force, "output");
@@ -158,8 +161,8 @@ RenderFailure RenderApp::renderOnce()
     settings.keepLatency = options.keepLatency;
 
     ProgressLine progress(!options.quiet);
-    const auto result = RenderDriver::render(input.buffer, settings,
-                                             [&](double f) { progress.show("wump-render", f); });
+    const auto result =
+        RenderDriver::render(input.buffer, settings, [&](double f) { progress.show("wump-render", f); });
     progress.finish();
 
     if ((failure = writer.write(result.output, input.sampleRate, audioFile)).failed())
@@ -173,32 +176,37 @@ RenderFailure RenderApp::renderOnce()
         out = LoudnessMeter::measure(result.output, input.sampleRate, plotFile.isOpen());
     }
 
-    juce::String knobDescription =
-        settings.automation != nullptr ? juce::String("knob automated") : "knob " + knobText(result.startKnob);
+    juce::String knobDescription = settings.automation != nullptr ? juce::String("knob automated")
+                                                                  : "knob " + knobText(result.startKnob);
     knobDescription << ", block " << options.blockSize
                     << (options.learnFirst ? ", learned first" : ", fresh start")
-                    << (options.stateIn != juce::File() ? ", from " + options.stateIn.getFileName() : juce::String());
+                    << (options.stateIn != juce::File() ? ", from " + options.stateIn.getFileName()
+                                                        : juce::String());
     if (options.hasBypass())
         knobDescription << ", bypassed " << juce::String(juce::jmax(0.0, options.bypassFrom), 2) << "-"
-                        << (options.bypassTo >= 0.0 ? juce::String(options.bypassTo, 2) + " s" : juce::String("end"));
+                        << (options.bypassTo >= 0.0 ? juce::String(options.bypassTo, 2) + " s"
+                                                    : juce::String("end"));
 
     if (plotFile.isOpen())
     {
-        const auto image = RenderPlot::timeline("Wump: " + inputName + ", " + knobDescription, in, out, result);
+        const auto image =
+            RenderPlot::timeline("Wump: " + inputName + ", " + knobDescription, in, out, result);
         if (!RenderPlot::writePng(image, plotFile.getTemporary()))
-            return RenderFailure::of(ExitCode::outputUnwritable, options.plot.getFullPathName() + ": writing failed");
+            return RenderFailure::of(ExitCode::outputUnwritable,
+                                     options.plot.getFullPathName() + ": writing failed");
     }
-    if (stateFile.isOpen() && !stateFile.getTemporary().replaceWithData(result.finalState.getData(),
-                                                                         result.finalState.getSize()))
-        return RenderFailure::of(ExitCode::outputUnwritable, options.stateOut.getFullPathName() + ": writing failed");
+    if (stateFile.isOpen() &&
+        !stateFile.getTemporary().replaceWithData(result.finalState.getData(), result.finalState.getSize()))
+        return RenderFailure::of(ExitCode::outputUnwritable,
+                                 options.stateOut.getFullPathName() + ": writing failed");
 
     for (auto* file : {&audioFile, &stateFile, &plotFile})
         if (file->isOpen() && (failure = file->commit()).failed())
             return failure;
 
     if (!options.quiet)
-        printOut(RenderReport::summary("wump-render: " + describeInput() + " -> " + target.getFileName() + " (" +
-                                           writer.describe() + ")\n  " + knobDescription,
+        printOut(RenderReport::summary("wump-render: " + describeInput() + " -> " + target.getFileName() +
+                                           " (" + writer.describe() + ")\n  " + knobDescription,
                                        in, out, result));
     return RenderFailure::none();
 }
@@ -235,7 +243,8 @@ RenderFailure RenderApp::renderSweep()
         {
             auto mine = settings;
             mine.knob = 10.0 * k;
-            const auto result = RenderDriver::render(input.buffer, mine, [&](double f) { done[(size_t) k] = f; });
+            const auto result =
+                RenderDriver::render(input.buffer, mine, [&](double f) { done[(size_t) k] = f; });
             auto& p = points[(size_t) k];
             p.knob = mine.knob;
             p.outputLufs = LoudnessMeter::measure(result.output, input.sampleRate).integratedLufs;
@@ -265,25 +274,29 @@ RenderFailure RenderApp::renderSweep()
     progress.finish();
     for (auto& t : threads)
         t.join();
-    const double wall = juce::Time::highResolutionTicksToSeconds(juce::Time::getHighResolutionTicks() - startTicks);
+    const double wall =
+        juce::Time::highResolutionTicksToSeconds(juce::Time::getHighResolutionTicks() - startTicks);
     double processed = 0.0;
     for (double p : processedSeconds)
         processed += p;
 
-    const auto title = "wump-render sweep: " + describeInput() + ", block " + juce::String(options.blockSize) +
+    const auto title = "wump-render sweep: " + describeInput() + ", block " +
+                       juce::String(options.blockSize) +
                        (options.learnFirst ? ", learned first" : ", fresh start");
     if (plotFile.isOpen())
     {
         if (!RenderPlot::writePng(RenderPlot::sweep("Wump sweep: " + inputName, inputLufs, points),
                                   plotFile.getTemporary()))
-            return RenderFailure::of(ExitCode::outputUnwritable, options.plot.getFullPathName() + ": writing failed");
+            return RenderFailure::of(ExitCode::outputUnwritable,
+                                     options.plot.getFullPathName() + ": writing failed");
         const auto failure = plotFile.commit();
         if (failure.failed())
             return failure;
     }
     auto table = RenderReport::sweepTable(title, inputLufs, points);
     if (!options.quiet)
-        table << "  speed " << juce::String(juce::roundToInt(wall > 0.0 ? processed / wall : 0.0)) << "x real time\n";
+        table << "  speed " << juce::String(juce::roundToInt(wall > 0.0 ? processed / wall : 0.0))
+              << "x real time\n";
     printOut(table);
     return RenderFailure::none();
 }

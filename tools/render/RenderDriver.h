@@ -18,7 +18,7 @@ public:
     struct Settings
     {
         double sampleRate = 48000.0;
-        double knob = 35.0; // not finite: the knob of initialState (or the default)
+        double knob = 35.0;                     // not finite: the knob of initialState (or the default)
         const Automation* automation = nullptr; // when set, it rules the knob
         int blockSize = 512;
         double bypassFrom = -1.0; // blocks whose start lies in [from, to) go through processBlockBypassed
@@ -63,6 +63,6 @@ public:
     static bool bypassedAt(const Settings& settings, double seconds);
 
 private:
-    static void runPass(WumpProcessor& processor, const juce::AudioBuffer<float>& input, const Settings& settings,
-                        Result* result, const std::function<void(int)>& advanced);
+    static void runPass(WumpProcessor& processor, const juce::AudioBuffer<float>& input,
+                        const Settings& settings, Result* result, const std::function<void(int)>& advanced);
 };

@@ -8,21 +8,21 @@
 class RenderOptions
 {
 public:
-    juce::File input;                // empty: the bundled demo
-    juce::File output;               // empty: derived from the input (or wump-demo.wav)
+    juce::File input;  // empty: the bundled demo
+    juce::File output; // empty: derived from the input (or wump-demo.wav)
     bool outputGiven = false;
     double knob = 35.0;
     bool knobGiven = false;
     juce::File automation;
     int blockSize = 512;
-    double bypassFrom = -1.0;        // seconds; negative: no bypass span
+    double bypassFrom = -1.0; // seconds; negative: no bypass span
     double bypassTo = -1.0;
     juce::File stateIn;
     juce::File stateOut;
     bool learnFirst = true;
     bool keepLatency = false;
     bool quiet = false;
-    int bits = 0;                    // 0: 24, or 32 (float) for float input
+    int bits = 0; // 0: 24, or 32 (float) for float input
     bool force = false;
     bool sweep = false;
     juce::File plot;

@@ -14,7 +14,8 @@ juce::Colour colour(juce::uint32 argb)
 
 juce::Font font(float size, bool bold = false)
 {
-    return juce::Font(juce::Font::getDefaultSansSerifFontName(), size, bold ? juce::Font::bold : juce::Font::plain);
+    return juce::Font(juce::Font::getDefaultSansSerifFontName(), size,
+                      bold ? juce::Font::bold : juce::Font::plain);
 }
 
 void finiteRange(const std::vector<double>& values, double& lo, double& hi)
@@ -59,7 +60,8 @@ void RenderPlot::Panel::drawFrame(juce::Graphics& g, const juce::String& xLabel,
         g.setColour(colour(kw::palette::edge));
         g.drawVerticalLine((int) std::lround(px(x)), area.getY(), area.getBottom());
         g.setColour(colour(kw::palette::dimInk));
-        g.drawText(juce::String(x, xDecimals), juce::Rectangle<float>(px(x) - 40.0f, area.getBottom() + 4.0f, 80.0f, 20.0f),
+        g.drawText(juce::String(x, xDecimals),
+                   juce::Rectangle<float>(px(x) - 40.0f, area.getBottom() + 4.0f, 80.0f, 20.0f),
                    juce::Justification::centredTop);
     }
     g.setColour(colour(kw::palette::dimInk));
@@ -73,9 +75,10 @@ void RenderPlot::Panel::drawFrame(juce::Graphics& g, const juce::String& xLabel,
     juce::Graphics::ScopedSaveState save(g);
     const auto centre = juce::Point<float>(area.getX() - 88.0f, area.getCentreY());
     g.addTransform(juce::AffineTransform::rotation(-juce::MathConstants<float>::halfPi, centre.x, centre.y));
-    g.drawText(yLabel, juce::Rectangle<float>(centre.x - area.getHeight() / 2.0f, centre.y - 11.0f,
-                                              area.getHeight(), 22.0f),
-               juce::Justification::centred);
+    g.drawText(
+        yLabel,
+        juce::Rectangle<float>(centre.x - area.getHeight() / 2.0f, centre.y - 11.0f, area.getHeight(), 22.0f),
+        juce::Justification::centred);
 }
 
 double RenderPlot::niceStep(double span, int targetTicks)
@@ -111,7 +114,8 @@ void RenderPlot::drawLegend(juce::Graphics& g, juce::Point<float> at, const juce
         g.fillRect(x, at.y + 8.0f, 22.0f, 4.0f);
         g.setColour(colour(kw::palette::ink));
         const float w = (float) font(15.0f).getStringWidth(names[i]) + 8.0f;
-        g.drawText(names[i], juce::Rectangle<float>(x + 28.0f, at.y, w, 20.0f), juce::Justification::centredLeft);
+        g.drawText(names[i], juce::Rectangle<float>(x + 28.0f, at.y, w, 20.0f),
+                   juce::Justification::centredLeft);
         x += 28.0f + w + 22.0f;
     }
 }
@@ -134,7 +138,10 @@ juce::Image RenderPlot::sweep(const juce::String& title, double inputLufs,
     finiteRange(outs, lo, hi);
     const double mid = 0.5 * (lo + hi);
     const double half = std::max(4.0, 0.5 * (hi - lo) + 1.0);
-    Panel loud{{130.0f, 100.0f, (float) width - 180.0f, 260.0f}, 0.0, 100.0, std::floor(mid - half),
+    Panel loud{{130.0f, 100.0f, (float) width - 180.0f, 260.0f},
+               0.0,
+               100.0,
+               std::floor(mid - half),
                std::ceil(mid + half)};
     loud.drawFrame(g, "Wump knob", "loudness (LUFS)", 10.0, niceStep(loud.y1 - loud.y0, 6), 0, 0);
 
@@ -142,7 +149,11 @@ juce::Image RenderPlot::sweep(const juce::String& title, double inputLufs,
     for (const auto& p : points)
         grMax = std::max(grMax, p.maxGrDb);
     const double grStep = niceStep(grMax, 5);
-    Panel gr{{130.0f, 460.0f, (float) width - 180.0f, 260.0f}, 0.0, 100.0, 0.0, std::ceil(grMax / grStep) * grStep};
+    Panel gr{{130.0f, 460.0f, (float) width - 180.0f, 260.0f},
+             0.0,
+             100.0,
+             0.0,
+             std::ceil(grMax / grStep) * grStep};
     gr.drawFrame(g, "Wump knob", "gain reduction (dB)", 10.0, grStep, 0, 0);
 
     // The input's loudness as a dashed reference.
@@ -150,8 +161,8 @@ juce::Image RenderPlot::sweep(const juce::String& title, double inputLufs,
     {
         g.setColour(colour(kw::palette::dimInk));
         const float dashes[] = {10.0f, 6.0f};
-        g.drawDashedLine(juce::Line<float>(loud.px(0), loud.py(inputLufs), loud.px(100), loud.py(inputLufs)), dashes,
-                         2, 2.0f);
+        g.drawDashedLine(juce::Line<float>(loud.px(0), loud.py(inputLufs), loud.px(100), loud.py(inputLufs)),
+                         dashes, 2, 2.0f);
     }
 
     juce::Path loudPath, meanPath, maxPath;
@@ -173,7 +184,8 @@ juce::Image RenderPlot::sweep(const juce::String& title, double inputLufs,
     }
 
     g.setColour(colour(kw::palette::accent));
-    g.strokePath(loudPath, juce::PathStrokeType(3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    g.strokePath(loudPath,
+                 juce::PathStrokeType(3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     g.setColour(colour(kw::palette::amber).withAlpha(0.8f));
     g.strokePath(maxPath, juce::PathStrokeType(2.0f));
     g.setColour(colour(kw::palette::green));
@@ -188,8 +200,10 @@ juce::Image RenderPlot::sweep(const juce::String& title, double inputLufs,
             g.fillEllipse(loud.px(p.knob) - 5.0f, loud.py(p.outputLufs) - 5.0f, 10.0f, 10.0f);
             g.setColour(colour(kw::palette::ink));
             // Kept inside the chart at both ends of the knob.
-            const float x = juce::jlimit(loud.area.getX() + 2.0f, loud.area.getRight() - 62.0f, loud.px(p.knob) - 30.0f);
-            g.drawText(juce::String(p.outputLufs, 1), juce::Rectangle<float>(x, loud.py(p.outputLufs) - 28.0f, 60.0f, 18.0f),
+            const float x =
+                juce::jlimit(loud.area.getX() + 2.0f, loud.area.getRight() - 62.0f, loud.px(p.knob) - 30.0f);
+            g.drawText(juce::String(p.outputLufs, 1),
+                       juce::Rectangle<float>(x, loud.py(p.outputLufs) - 28.0f, 60.0f, 18.0f),
                        juce::Justification::centred);
         }
         g.setColour(colour(kw::palette::green));
@@ -216,8 +230,8 @@ juce::Image RenderPlot::timeline(const juce::String& title, const LoudnessMeter:
                   juce::String(out.integratedLufs, 1) + " LUFS; mean gain reduction " +
                   juce::String(render.meanGrDb(), 1) + " dB");
 
-    const double seconds = std::max(
-        0.1, std::max(in.shortTermLufs.size(), out.shortTermLufs.size()) * LoudnessMeter::Result::shortTermStepSeconds);
+    const double seconds = std::max(0.1, std::max(in.shortTermLufs.size(), out.shortTermLufs.size()) *
+                                             LoudnessMeter::Result::shortTermStepSeconds);
     const double xStep = niceStep(seconds, 10);
     const int xDecimals = xStep < 1.0 ? 1 : 0;
 
@@ -236,7 +250,11 @@ juce::Image RenderPlot::timeline(const juce::String& title, const LoudnessMeter:
     for (float v : render.blockGrDb)
         grMax = std::max(grMax, (double) v);
     const double grStep = niceStep(grMax, 5);
-    Panel gr{{130.0f, 460.0f, (float) width - 180.0f, 260.0f}, 0.0, seconds, 0.0, std::ceil(grMax / grStep) * grStep};
+    Panel gr{{130.0f, 460.0f, (float) width - 180.0f, 260.0f},
+             0.0,
+             seconds,
+             0.0,
+             std::ceil(grMax / grStep) * grStep};
     gr.drawFrame(g, "time (s)", "gain reduction (dB)", xStep, grStep, xDecimals, 0);
 
     auto curve = [&](const std::vector<double>& values)

@@ -30,8 +30,8 @@ private:
 
         float px(double x) const;
         float py(double y) const;
-        void drawFrame(juce::Graphics& g, const juce::String& xLabel, const juce::String& yLabel, double xStep,
-                       double yStep, int xDecimals, int yDecimals) const;
+        void drawFrame(juce::Graphics& g, const juce::String& xLabel, const juce::String& yLabel,
+                       double xStep, double yStep, int xDecimals, int yDecimals) const;
     };
 
     static void drawTitle(juce::Graphics& g, const juce::String& title, const juce::String& subtitle);

@@ -7,8 +7,9 @@ namespace
 {
 juce::String fixed(double value, int decimals, int width)
 {
-    auto text = std::isfinite(value) ? (decimals == 0 ? juce::String(juce::roundToInt(value))
-                                                      : juce::String(value, decimals)) : juce::String(value < 0 ? "-inf" : "nan");
+    auto text = std::isfinite(value)
+                    ? (decimals == 0 ? juce::String(juce::roundToInt(value)) : juce::String(value, decimals))
+                    : juce::String(value < 0 ? "-inf" : "nan");
     if (text == "-0.0")
         text = "0.0";
     return text.paddedLeft(' ', width);
@@ -33,8 +34,8 @@ juce::String RenderReport::summary(const juce::String& title, const LoudnessMete
     s << "  true peak       in " << lufs(in.truePeakDbtp) << " dBTP   out " << lufs(out.truePeakDbtp)
       << " dBTP\n";
     s << "  learned part level " << fixed(render.partLevelDb, 1, 0) << " dB (from "
-      << fixed(render.partSeconds, 1, 0) << " s of programme), input trim "
-      << fixed(render.inputGainDb, 1, 0) << " dB\n";
+      << fixed(render.partSeconds, 1, 0) << " s of programme), input trim " << fixed(render.inputGainDb, 1, 0)
+      << " dB\n";
     s << "  gain reduction while signal is present: mean " << fixed(render.meanGrDb(), 1, 0) << " dB, max "
       << fixed(render.maxGrDb(), 1, 0) << " dB\n";
     s << "  speed " << fixed(speed, 0, 0) << "x real time (" << fixed(render.processedSeconds, 1, 0)
@@ -46,8 +47,9 @@ double RenderReport::spread(const std::vector<SweepPoint>& points)
 {
     if (points.empty())
         return 0.0;
-    const auto [lo, hi] = std::minmax_element(points.begin(), points.end(), [](const auto& a, const auto& b)
-                                              { return a.outputLufs < b.outputLufs; });
+    const auto [lo, hi] =
+        std::minmax_element(points.begin(), points.end(),
+                            [](const auto& a, const auto& b) { return a.outputLufs < b.outputLufs; });
     return hi->outputLufs - lo->outputLufs;
 }
 

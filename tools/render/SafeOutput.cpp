@@ -61,12 +61,14 @@ bool SafeOutput::sameFile(const juce::File& a, const juce::File& b)
     if (a == b)
         return true;
     struct stat sa, sb;
-    if (::stat(a.getFullPathName().toRawUTF8(), &sa) != 0 || ::stat(b.getFullPathName().toRawUTF8(), &sb) != 0)
+    if (::stat(a.getFullPathName().toRawUTF8(), &sa) != 0 ||
+        ::stat(b.getFullPathName().toRawUTF8(), &sb) != 0)
         return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-RenderFailure SafeOutput::open(const juce::File& file, const juce::File& input, bool force, const juce::String& what)
+RenderFailure SafeOutput::open(const juce::File& file, const juce::File& input, bool force,
+                               const juce::String& what)
 {
     discard();
     const auto path = file.getFullPathName();
@@ -80,8 +82,9 @@ RenderFailure SafeOutput::open(const juce::File& file, const juce::File& input, 
                                  what + " " + path + " exists; use --force to replace it");
     const auto folder = file.getParentDirectory();
     if (!folder.isDirectory())
-        return RenderFailure::of(ExitCode::outputUnwritable,
-                                 what + " " + path + ": the folder " + folder.getFullPathName() + " does not exist");
+        return RenderFailure::of(ExitCode::outputUnwritable, what + " " + path + ": the folder " +
+                                                                 folder.getFullPathName() +
+                                                                 " does not exist");
 
     // A hidden name in the same folder, so that the final rename is atomic and never crosses devices.
     const auto name = "." + file.getFileName() + ".partial-" + juce::String((int) ::getpid());

@@ -15,7 +15,8 @@ public:
 
     // Checks that target may be written (it is not the input, it exists only with force, its folder
     // is writable) and creates the temporary file.
-    RenderFailure open(const juce::File& target, const juce::File& input, bool force, const juce::String& what);
+    RenderFailure open(const juce::File& target, const juce::File& input, bool force,
+                       const juce::String& what);
     const juce::File& getTemporary() const noexcept { return temporary; }
     const juce::File& getTarget() const noexcept { return target; }
     bool isOpen() const noexcept { return temporary != juce::File(); }
