@@ -179,6 +179,14 @@ void WumpProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes <= 0)
         return;
+    // The framework's parser recurses once per nesting level (a deep document overflows the
+    // stack) and building the tree costs the square of the depth. Our state holds two elements,
+    // so a document with more than a thousand is not parsed at all.
+    constexpr int maxElements = 1000;
+    int elements = 0;
+    for (int i = 0; i < sizeInBytes; ++i)
+        if (static_cast<const char*>(data)[i] == '<' && ++elements > maxElements)
+            return;
     const auto xml = getXmlFromBinary(data, sizeInBytes);
     if (xml == nullptr || !xml->hasTagName(apvts.state.getType()))
         return;
