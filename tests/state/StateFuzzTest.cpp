@@ -400,6 +400,36 @@ TEST_F(StateFuzz, ThousandsOfHostileBlobs)
     }
 }
 
+// The framework's parser recurses once per nesting level: a deep enough document would overflow
+// the stack, and building the tree from it costs the square of its depth.
+TEST_F(StateFuzz, DeepAndWideDocumentsAreRefusedWhole)
+{
+    struct Case
+    {
+        const char* name;
+        int depth, width;
+    };
+    std::mt19937 rng(3);
+    for (const auto c : {Case{"deep", 200000, 0}, Case{"fairly deep", 20000, 0}, Case{"wide", 0, 200000}})
+    {
+        juce::MemoryOutputStream text;
+        text << "<STATE partLevelDb=\"-30\" partSeconds=\"5\"><PARAM id=\"wump\" value=\"12.5\"/>";
+        for (int i = 0; i < c.depth; ++i)
+            text << "<a>";
+        for (int i = 0; i < c.depth; ++i)
+            text << "</a>";
+        for (int i = 0; i < c.width; ++i)
+            text << "<b/>";
+        text << "</STATE>";
+        const auto blob = wrap(text.toString());
+
+        const auto before = take(processor);
+        processor.setStateInformation(blob.getData(), (int) blob.getSize());
+        EXPECT_TRUE(same(before, take(processor))) << c.name;
+        feed(nullptr, 0, c.name, rng); // and a valid state still restores afterwards
+    }
+}
+
 // Saving after any restore must write only what the processor really holds.
 TEST_F(StateFuzz, SavedStateCarriesNoStaleLevel)
 {
