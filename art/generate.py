@@ -369,8 +369,8 @@ def draw_castle(s, d):
     # Where the drummer, his kit and the microphones touch the floor.
     s.shadow(283, 272.5, 27, 3.2, 0.42, 1.6)
     s.shadow(296, 266.5, 52, 5, 0.22, 2.5)
-    s.shadow(233, 272, 14, 2.2, 0.35, 1.2)
-    s.shadow(346, 269.5, 14, 2.2, 0.35, 1.2)
+    s.shadow(232, 267.5, 14, 2.2, 0.38, 1.2)
+    s.shadow(346, 267.5, 14, 2.2, 0.38, 1.2)
     for fx in (pt("micFootL")[0], pt("micFootR")[0]):
         s.shadow(fx + 1.5, 253 + 6 * sag, 24, 2.8, 0.35, 1.5)
 
@@ -571,6 +571,26 @@ def draw_wall_and_floor(s):
     s.fill(ellipse(px + pw / 2 - 3, py + ph / 2 - 2.5, 0.9, 1.2, 10), INK)
     s.fill(ellipse(px + pw / 2 + 3, py + ph / 2 - 2.5, 0.9, 1.2, 10), INK)
     s.stroke([(px + pw / 2 - 12, py - 1), (px + pw / 2, py - 12), (px + pw / 2 + 12, py - 1)], INK, 1.0, smooth=False)
+
+    # Party bunting strung across the wall.
+    for (x0, y0), (x1, y1), sag in (((78, 10), (282, 12), 26.0), ((282, 12), (486, 10), 26.0)):
+        string = []
+        for i in range(41):
+            t = i / 40.0
+            string.append((lerp(x0, x1, t), lerp(y0, y1, t) + sag * 4 * t * (1 - t)))
+        s.stroke(string, INK, 1.0)
+        colours = (RED, YELLOW, BLUE)
+        for k in range(7):
+            t = (k + 0.5) / 7.0
+            i = int(round(t * 40))
+            p = string[i]
+            q = string[min(i + 2, 40)]
+            a = math.atan2(q[1] - p[1], q[0] - p[0])
+            w, h = 9.0, 12.0
+            c, sn = math.cos(a), math.sin(a)
+            tip = (p[0] + sn * h, p[1] + c * h)
+            flag = [(p[0] - c * w / 2, p[1] - sn * w / 2), (p[0] + c * w / 2, p[1] + sn * w / 2), tip]
+            s.blob(flag, colours[k % 3], shade=(0.8, 0.8), light=None, ink=1.3, smooth=False)
 
     # Skirting board.
     s.fill([(0, 226), (560, 226), (560, 240), (0, 240)], SKIRTING, smooth=False)
@@ -983,10 +1003,7 @@ def draw_head(s, strain, eyes="open", mouth=None):
 
 def draw_body(s):
     # The static leg (his left), bent, big shoe poking out right of the kick.
-    s.tube(catmull([(318, 236), (338, 240), (342, 258)], per=6), 13.0, COSTUME, gloss=0.5)
-    s.tube([(342, 252), (342, 259)], 12.0, "#f7efe2", gloss=0.3, ink=1.6)
-    shoe = catmull([(333, 262), (341, 255), (352, 256), (357, 261.5), (352, 266.5), (336, 266.5)], closed=True, per=6)
-    s.blob(shoe, SHOE, shade=(1.6, 1.6), light=(1.2, 1.2))
+    draw_leg(s, [(318, 234), (335, 230), (343, 240), (339, 253)], +1)
     # Torso: a baggy purple costume with lime dots.
     torso = catmull([(290, 176), (316, 182), (326, 196), (330, 222), (334, 248), (292, 254), (250, 248), (253, 222), (256, 196), (266, 182)],
                     closed=True, per=6)
@@ -1017,17 +1034,42 @@ def draw_body(s):
                      opacity=0.55)
 
 
+def draw_leg(s, ctrl, side):
+    """A baggy trouser leg ending in a frilly cuff and a big clown shoe;
+    side is the way the toe points (-1 left, +1 right)."""
+    line = catmull(ctrl, per=6)
+    widths = [lerp(12.5, 15.0, (i / (len(line) - 1)) ** 1.5) for i in range(len(line))]
+    pts = tube_outline(line, widths)
+
+    def dots():
+        for k in range(3):
+            p, _ = point_at(line, 8 + k * 13)
+            s.fill(ellipse(p[0] + side * 1.5, p[1] - 1, 2.6, 2.4, 10), DOTS)
+
+    s.blob(pts, COSTUME, shade=(2.2, 2.2), light=(1.2, 1.2), inner=dots)
+    ax, ay = ctrl[-1]
+    # Shoe first, the cuff falls over it.
+    X = lambda dx: ax + side * dx
+    shoe = catmull([(X(-6), ay + 11.5), (X(-7.5), ay + 5), (X(0), ay + 2.5), (X(9), ay + 3.5), (X(14.5), ay + 5.5), (X(16), ay + 9),
+                    (X(13), ay + 12.2), (X(0), ay + 12.6)], closed=True, per=6)
+
+    def sole():
+        s.fill([(X(-10), ay + 11), (X(20), ay + 11), (X(20), ay + 14), (X(-10), ay + 14)], "#8e1f1a", smooth=False)
+
+    s.blob(shoe, SHOE, shade=(1.6, 1.4), light=(1.0, 1.0), inner=sole)
+    s.fill(ellipse(X(10.5), ay + 5.6, 2.4, 1.3, 12, -15 * side), "#ffffff", 0.8)
+    s.blob(ellipse(X(2.5), ay + 3.2, 2.6, 2.0, 12), YELLOW, shade=None, light=None, ink=1.1)
+    # Frilly cuff.
+    cuff = []
+    for i in range(56):
+        t = 2 * math.pi * i / 56
+        r = 0.86 + 0.14 * abs(math.sin(4 * t))
+        cuff.append((ax + math.cos(t) * 9.5 * r, ay - 1 + math.sin(t) * 3.6 * r))
+    s.blob(cuff, "#fbfaf4", shade=(1, 1.2), light=None, ink=1.5, smooth=False)
+
+
 def draw_kick_leg(s):
-    hip = pt("hip")
-    line = catmull([(262, 232), (240, 226), (231, 238), (236, 257)], per=6)
-    s.tube(line, 13.0, COSTUME, gloss=0.5)
-    # Dots on the trousers.
-    for dx, dy in ((248, 227), (234, 244)):
-        s.fill(ellipse(dx, dy, 2.6, 2.4, 10), DOTS)
-    s.tube([(236, 252), (236, 259)], 12.0, "#f7efe2", gloss=0.3, ink=1.6)
-    shoe = catmull([(245, 262), (238, 255.5), (227, 256.5), (221.5, 262), (226, 267), (242, 267)], closed=True, per=6)
-    s.blob(shoe, SHOE, shade=(1.6, 1.6), light=(1.2, 1.2))
-    s.stroke(arc(228, 259, 3, 2, 180, 270, 5), "#ffffff", 1.0, opacity=0.7)
+    draw_leg(s, [(262, 231), (243, 225), (233, 236), (239, 253)], -1)
 
 
 # Arms: one pair of arms at six moments of a stroke. Elbows stick out to the
