@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -571,7 +572,12 @@ INSTANTIATE_TEST_SUITE_P(
         ReferenceCase{96000.0, 2, {480, 17, 1024}, {20.0, 20.0, 80.0, 80.0, 80.0, 55.5}, true},
         ReferenceCase{44100.0, 1, {333, 1, 2048}, {100.0, 0.0, 0.0, 35.0}, true},
         ReferenceCase{
-            48000.0, 2, {64}, {0.0, 10.0, 20.0, 30.0, 40.0, 50.0, 60.0, 70.0, 80.0, 90.0, 100.0}, false}));
+            48000.0, 2, {64}, {0.0, 10.0, 20.0, 30.0, 40.0, 50.0, 60.0, 70.0, 80.0, 90.0, 100.0}, false}),
+    [](const ::testing::TestParamInfo<ReferenceCase>& info)
+    {
+        return "fs" + std::to_string((int) info.param.fs) + "_ch" + std::to_string(info.param.channels) +
+               "_" + std::to_string(info.index);
+    });
 
 // Against the reference with the standard library's pow and log10: up to knob 50 the engine stays
 // within float rounding of the output; above it, where the models' feedback amplifies last-bit
