@@ -80,6 +80,9 @@ TEST_F(RenderErrors, EachKindOfFailureHasItsCodeAndOneLineAndLeavesNothingBehind
         {"output is the input", {"in.wav", "-o", "in.wav", "--force"}, 7, "input"},
         {"state is the input", {"in.wav", "-o", "out.wav", "--save-state", "in.wav", "--force"}, 7, "input"},
         {"plot exists", {"in.wav", "-o", "out.wav", "--plot", "existing.png"}, 7, "existing.png"},
+        {"sweep with an output", {"in.wav", "--sweep", "-o", "out.wav"}, 2, "--sweep"},
+        {"sweep with a knob", {"in.wav", "--sweep", "--wump", "50"}, 2, "--sweep"},
+        {"two inputs", {"in.wav", "in.wav", "-o", "out.wav"}, 2, "more than one input"},
         {"state missing", {"in.wav", "-o", "out.wav", "--state", "none.state"}, 8, "none.state"},
         {"state garbage",
          {"in.wav", "-o", "out.wav", "--state", "garbage.state"},
@@ -107,12 +110,17 @@ TEST_F(RenderErrors, ForceReplacesAnOutputButNeverTheInput)
     const auto input = rig.snapshot().at("in.wav");
     const auto r = rig.run({"in.wav", "-o", "existing.wav", "--force", "--quiet"});
     ASSERT_EQ(r.code, 0) << r.err;
+    // Quiet means silent, and no progress bar goes to a stderr that is not a terminal.
+    EXPECT_TRUE(r.out.isEmpty()) << r.out;
+    EXPECT_TRUE(r.err.isEmpty()) << r.err;
     EXPECT_EQ(rig.readAudio("existing.wav").getNumSamples(), 4800);
     EXPECT_TRUE(rig.snapshot().at("in.wav") == input);
 
     // Without -o the result goes beside the input under its own name.
-    const auto d = rig.run({"in.wav", "--quiet"});
+    const auto d = rig.run({"in.wav"});
     ASSERT_EQ(d.code, 0) << d.err;
+    EXPECT_TRUE(d.out.contains("-> in-wump.wav")) << d.out;
+    EXPECT_TRUE(d.err.isEmpty()) << d.err;
     EXPECT_EQ(rig.readAudio("in-wump.wav").getNumSamples(), 4800);
     EXPECT_TRUE(rig.snapshot().at("in.wav") == input);
 }
