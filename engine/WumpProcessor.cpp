@@ -210,9 +210,12 @@ void WumpProcessor::setStateInformation(const void* data, int sizeInBytes)
     const double seconds = xml->getDoubleAttribute("partSeconds", 0.0);
     if (seconds > 0.0)
     {
-        restoreLevelDb.store(xml->getDoubleAttribute("partLevelDb", -24.0), std::memory_order_relaxed);
-        restoreSeconds.store(seconds, std::memory_order_relaxed);
-        restorePending.store(true, std::memory_order_release);
+        // The audio thread may be reading the pair at this moment: seconds that are not a number
+        // mark it as being rewritten, and the reader drops a pair whose seconds changed under it.
+        restoreSeconds.store(std::numeric_limits<double>::quiet_NaN());
+        restoreLevelDb.store(xml->getDoubleAttribute("partLevelDb", -24.0));
+        restoreSeconds.store(seconds);
+        restorePending.store(true);
     }
     // A document may name an attribute twice; the parameter tree must carry neither copy.
     while (xml->hasAttribute("partLevelDb") || xml->hasAttribute("partSeconds"))
@@ -225,10 +228,14 @@ void WumpProcessor::setStateInformation(const void* data, int sizeInBytes)
 
 void WumpProcessor::applyRestoredLevel() noexcept
 {
-    if (!restorePending.exchange(false, std::memory_order_acquire))
+    if (!restorePending.exchange(false))
         return;
-    double level = restoreLevelDb.load(std::memory_order_relaxed);
-    const double seconds = restoreSeconds.load(std::memory_order_relaxed);
+    const double secondsBefore = restoreSeconds.load();
+    double level = restoreLevelDb.load();
+    const double seconds = restoreSeconds.load();
+    // A restore is being written: it raises restorePending again once its pair is whole.
+    if (!(secondsBefore == seconds))
+        return;
     if (!std::isfinite(level) || !(seconds > 0.0))
         return;
     level = juce::jlimit(-80.0, 6.0, level);
