@@ -260,7 +260,7 @@ TEST_P(HostedPlugin, DescribesItself)
     EXPECT_FALSE(d.isInstrument);
     EXPECT_FALSE(plugin->acceptsMidi());
     EXPECT_FALSE(plugin->producesMidi());
-    if (isVst3())
+    if (isVst3()) // JUCE's LV2 host reads no version from a bundle
         EXPECT_EQ(d.version, "0.1.3");
 }
 
