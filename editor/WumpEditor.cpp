@@ -605,6 +605,10 @@ void WumpEditor::drawLayer(juce::Graphics& g, const juce::String& name, juce::Re
 
     const float pixelScale = k * p;
     const int n = juce::jlimit(1, 3, (int) std::ceil(pixelScale - 0.001f));
+    // An unturned layer whose pixels land one to one on the device's is blitted, not resampled.
+    if (t.mat01 == 0.0f && t.mat10 == 0.0f && std::abs(pixelScale - (float) n) < 0.002f * (float) n
+        && layer->slots[(size_t) n - 1].data != nullptr)
+        g.setImageResamplingQuality(juce::Graphics::lowResamplingQuality);
     if (n == warmDensity)
     {
         const auto cached = warmCache.find(name);
@@ -696,6 +700,9 @@ void WumpEditor::paint(juce::Graphics& g)
                                            std::max(floorY - room.getY(), 0.0f));
         juce::Graphics::ScopedSaveState state(g);
         g.reduceClipRegion(above.transformedBy(faceTransform()).getSmallestIntegerContainer());
+        // A squash of at most 1.2 % moves rows, not pixels within them: nearest-row sampling keeps the
+        // picture and costs a fraction of filtering the whole room.
+        g.setImageResamplingQuality(juce::Graphics::lowResamplingQuality);
         drawRoom(g, squash());
     }
 

@@ -69,8 +69,33 @@ void sceneFrame(benchmark::State& state)
     state.counters["dirtyPx"] = benchmark::Counter(pixels, benchmark::Counter::kAvgIterations);
     state.SetLabel(editor.sceneArtComplete() ? "scene" : "plain face");
 }
+
+// The tick alone, for comparison: the animation step without any painting.
+void sceneTick(benchmark::State& state)
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 800;
+    WumpProcessor processor;
+    processor.setPlayConfigDetails(2, 2, sampleRate, blockSize);
+    processor.prepareToPlay(sampleRate, blockSize);
+    WumpEditor editor(processor);
+    editor.setSize(560, 420);
+
+    juce::AudioBuffer<float> buffer(2, blockSize);
+    juce::MidiBuffer midi;
+    DrumPattern drums(sampleRate);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        drums.render(buffer);
+        processor.processBlock(buffer, midi);
+        state.ResumeTiming();
+        editor.tick(1.0f / 60.0f);
+    }
+}
 } // namespace
 
+BENCHMARK(sceneTick)->Unit(benchmark::kMicrosecond)->Iterations(1200);
 BENCHMARK(sceneFrame)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond)->Iterations(1200);
 
 int main(int argc, char** argv)
