@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -154,4 +158,38 @@ TEST_F(RenderErrors, AnInterruptRemovesThePartialOutput)
         EXPECT_EQ(RenderRig::wait(pid), 128 + sig);
         EXPECT_TRUE(rig.snapshot() == before);
     }
+}
+
+TEST_F(RenderErrors, TheProgressBarIsDrawnOnATerminalOnly)
+{
+    // The same render with stderr on a pseudo-terminal: now the bar is drawn (and cleared at the end).
+    rig.writeAudio("long.wav", tone(2, 48000 * 4));
+    int terminal = -1;
+    const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0)
+    {
+        if (::chdir(rig.folder().getFullPathName().toRawUTF8()) != 0)
+            ::_exit(99);
+        // stdout to a file, so that only stderr reaches the terminal.
+        const int out = ::open("report.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(out, STDOUT_FILENO);
+        ::execl(WUMP_RENDER_PATH, WUMP_RENDER_PATH, "long.wav", "-o", "out.wav", (char*) nullptr);
+        ::_exit(98);
+    }
+    std::string seen;
+    char chunk[4096];
+    for (;;)
+    {
+        const ssize_t n = ::read(terminal, chunk, sizeof(chunk));
+        if (n <= 0)
+            break;
+        seen.append(chunk, (size_t) n);
+    }
+    ::close(terminal);
+    EXPECT_EQ(RenderRig::wait(pid), 0);
+    EXPECT_NE(seen.find("wump-render ["), std::string::npos) << seen;
+    EXPECT_NE(seen.find("100%"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("\033[K"), std::string::npos) << "the bar is not cleared";
+    EXPECT_TRUE(rig.file("report.txt").loadFileAsString().contains("-> out.wav"));
 }
