@@ -564,6 +564,12 @@ TEST_P(MatchesReference, BitForBit)
         EXPECT_EQ(engine.getCorrectionDb(p), reference.getCorrectionDb(p));
 }
 
+std::string referenceCaseName(const ::testing::TestParamInfo<ReferenceCase>& p)
+{
+    return "fs" + std::to_string((int) p.param.fs) + "_ch" + std::to_string(p.param.channels) + "_" +
+           std::to_string(p.index);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Engine, MatchesReference,
     ::testing::Values(
@@ -615,7 +621,9 @@ TEST(FetCompressor, StaysCloseToPlainStandardMath)
                 worstUlps = std::max(worstUlps, std::abs((double) x - y) / ulp);
             }
         if (k.knob <= 50.0)
+        {
             EXPECT_LE(worstUlps, 1.0) << "knob " << k.knob;
+        }
         EXPECT_LT(10.0 * std::log10(diff / power + 1e-300), -60.0) << "knob " << k.knob;
     }
 }

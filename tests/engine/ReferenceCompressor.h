@@ -74,7 +74,7 @@ private:
     };
 
     // Polyphase half-band pair: two allpass branches of N first-order sections each.
-    template <int N> struct HalfBandStage
+    template <std::size_t N> struct HalfBandStage
     {
         std::array<AllpassSection, N> branch0{}, branch1{};
         double held = 0.0;
