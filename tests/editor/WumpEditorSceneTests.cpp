@@ -210,3 +210,31 @@ TEST(WumpEditorScene, LayersAtPixelScaleThreeLandWhereTheyDoAtOne)
         EXPECT_TRUE(near(three.getPixelAt(p.x * 3 + 1, p.y * 3 + 1), one.getPixelAt(p.x, p.y)))
             << p.x << ", " << p.y;
 }
+
+TEST(WumpEditorScene, PluginOpensItsOwnArtOnTheSceneFace)
+{
+    WumpProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditor());
+    auto* wump = dynamic_cast<WumpEditor*>(editor.get());
+    ASSERT_NE(wump, nullptr);
+    EXPECT_TRUE(wump->sceneArtComplete());
+    EXPECT_EQ(WumpEditorProbe::ticker(*wump).getTimerInterval(), 1000 / 60);
+    EXPECT_EQ(WumpEditorProbe::dial(*wump).getParentComponent(), wump);
+    EXPECT_GE(wump->getWidth(), 560);
+
+    // Every layer of the plug-in's art registers at each density: 1x is the layout size, 2x and 3x twice
+    // and three times it.
+    wump->setSize(560, 420);
+    const auto one = render(*wump, 1.0f);
+    const auto two = render(*wump, 2.0f);
+    int mismatched = 0;
+    for (int y = 5; y < 420; y += 23)
+        for (int x = 5; x < 560; x += 23)
+        {
+            const auto a = one.getPixelAt(x, y);
+            const auto b = two.getPixelAt(2 * x, 2 * y);
+            if (std::abs(a.getBrightness() - b.getBrightness()) > 0.25f)
+                ++mismatched;
+        }
+    EXPECT_LT(mismatched, 20);
+}
