@@ -186,7 +186,9 @@ report. Without INPUT it renders the bundled 20-second demo drum part.
   --block N            block size in samples, 1..8192 (default 512)
   --bypass-from S      host bypass from S seconds (blocks starting in the span)
   --bypass-to S        ... up to S seconds (either may be given alone)
-  --state FILE         start from a saved plug-in state (knob and learned level)
+  --state FILE         start from a saved plug-in state: its knob (unless --wump
+                       or --automation) and its learned part level; with
+                       --no-learn-first the render starts as the reopened session
   --save-state FILE    write the plug-in state after the render
   --learn-first        play the input once to learn the part level, then render
                        as a session that has been playing (the default)
