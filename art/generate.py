@@ -625,6 +625,30 @@ def draw_wall_and_floor(s):
            inner=lambda: s.stroke(ellipse(CX, 330, 222, 22, 64), "#e8d7b0", 1.2, closed=True, opacity=0.7, dash="4 3"))
 
 
+def draw_plant(s):
+    """A rubber plant in a terracotta pot, keeping the blower company from across the room."""
+    px, py = 522.0, 350.0
+    s.shadow(px + 4, py + 2, 24, 4, 0.4, 2)
+    leaves = [((-22, -18), -62, 1.45), ((22, -22), 58, 1.45), ((-18, -44), -32, 1.55), ((18, -50), 30, 1.55), ((-6, -70), -10, 1.5),
+              ((10, -76), 14, 1.4), ((0, -40), 4, 1.5)]
+    stems = []
+    for (dx, dy), ang, k in leaves:
+        tip = (px + dx, py - 30 + dy)
+        stems.append(tip)
+        s.stroke(catmull([(px, py - 28), (px + dx * 0.4, py - 30 + dy * 0.5), tip]), "#4f6b2e", 2.2)
+    for (dx, dy), ang, k in leaves:
+        c = (px + dx, py - 30 + dy)
+        leaf = [rotate(p, c, ang) for p in catmull([(c[0], c[1] - 15 * k), (c[0] + 7.5 * k, c[1] - 3 * k), (c[0] + 3 * k, c[1] + 10 * k),
+                                                   (c[0], c[1] + 13 * k), (c[0] - 3 * k, c[1] + 10 * k), (c[0] - 7.5 * k, c[1] - 3 * k)],
+                                                  closed=True, per=5)]
+        s.blob(leaf, "#6f9a3c", shade=(1.8, 1.8), light=(1.1, 1.1), ink=1.8)
+        s.stroke([rotate((c[0], c[1] - 11 * k), c, ang), rotate((c[0], c[1] + 10 * k), c, ang)], "#3f5a22", 1.0)
+    pot = [(px - 19, py - 30), (px + 19, py - 30), (px + 15, py), (px - 15, py)]
+    s.blob(pot, "#c8693e", shade=(2.2, 2), light=(1.2, 1.2), smooth=False)
+    s.blob(rrect(px - 22, py - 35, 44, 8, 2.5), "#d97b4c", shade=(1.4, 1.4), light=(1, 1), ink=1.8)
+    s.fill(ellipse(px, py - 32.5, 18, 2.2, 24), "#5a3a22", 0.9)
+
+
 def draw_vignette(s):
     s.fill([(0, 0), (560, 0), (560, 420), (0, 420)],
            s.radial([(0, "#1a0f14", 0), (0.62, "#1a0f14", 0), (1, "#1a0f14", 0.42)], 280, 200, 390), smooth=False)
@@ -1341,6 +1365,7 @@ def room_layer(value):
     name = ROOM_NAMES[value]
     s = Svg(name, L["room"])
     draw_wall_and_floor(s)
+    draw_plant(s)
     draw_vignette(s)
     draw_socket(s)
     draw_castle(s, deflation(value))
