@@ -10,14 +10,15 @@ namespace
 // Spelled out here rather than through the class under test.
 constexpr uint32_t code(char a, char b, char c, char d)
 {
-    return (uint32_t(uint8_t(a)) << 24) | (uint32_t(uint8_t(b)) << 16) | (uint32_t(uint8_t(c)) << 8) | uint8_t(d);
+    return (uint32_t(uint8_t(a)) << 24) | (uint32_t(uint8_t(b)) << 16) | (uint32_t(uint8_t(c)) << 8) |
+           uint8_t(d);
 }
 
 juce::String codeText(uint32_t value)
 {
     juce::String s;
     for (int shift = 24; shift >= 0; shift -= 8)
-        s << juce::String::charToString((juce::juce_wchar) ((value >> shift) & 0xff));
+        s << juce::String::charToString((juce::juce_wchar)((value >> shift) & 0xff));
     return s;
 }
 
@@ -31,7 +32,8 @@ struct Surround : WumpProcessor
 {
     bool isBusesLayoutSupported(const BusesLayout& l) const override
     {
-        return !l.getMainOutputChannelSet().isDisabled() && l.getMainInputChannelSet() == l.getMainOutputChannelSet();
+        return !l.getMainOutputChannelSet().isDisabled() &&
+               l.getMainInputChannelSet() == l.getMainOutputChannelSet();
     }
 };
 } // namespace
@@ -46,10 +48,11 @@ TEST(HostDescription, RegistersTheIdentityOfTheBuild)
     EXPECT_EQ(d.pageTableFile, "WumpPageTables.xml");
     EXPECT_EQ(d.numMeters, 0);
     EXPECT_EQ(d.manufacturerName, "Mallow Audio");
-    EXPECT_EQ(d.packageNames,
-              juce::StringArray("A room-mic and overheads compressor on one knob: a 1970s British FET compressor, "
-                                "modded.",
-                                "Wump"));
+    EXPECT_EQ(
+        d.packageNames,
+        juce::StringArray("A room-mic and overheads compressor on one knob: a 1970s British FET compressor, "
+                          "modded.",
+                          "Wump"));
     EXPECT_EQ(d.packageVersion, 0x103u);
     EXPECT_EQ(d.packageVersion, 259u);
 

@@ -199,7 +199,8 @@ juce::AudioBuffer<float> reference(const juce::AudioBuffer<float>& input, float 
     const int samples = (int) (data.getSize() / sizeof(float)) / channels;
     result.setSize(channels, samples);
     for (int c = 0; c < channels; ++c)
-        result.copyFrom(c, 0, static_cast<const float*>(data.getData()) + (size_t) c * (size_t) samples, samples);
+        result.copyFrom(c, 0, static_cast<const float*>(data.getData()) + (size_t) c * (size_t) samples,
+                        samples);
     return result;
 }
 
@@ -380,7 +381,6 @@ TEST_P(HostedPlugin, StateRestoresTheKnobAndTheLearnedLevel)
     const auto unlearned = render(*fresh, part, false);
     fresh->releaseResources();
     restored->releaseResources();
-
 
     // Without the learned level the restored instance would sound like the fresh one: over the
     // first hit it trims its input for the learned part instead (the output gain follows the

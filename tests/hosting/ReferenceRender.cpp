@@ -71,7 +71,8 @@ int main(int argc, char** argv)
 {
     if (argc < 8)
     {
-        std::fprintf(stderr, "usage: %s rate channels block knob process|bypass|restore in out [learn]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s rate channels block knob process|bypass|restore in out [learn]\n",
+                     argv[0]);
         return 2;
     }
     juce::ScopedJuceInitialiser_GUI juce;

@@ -235,9 +235,9 @@ protected:
     bool stopped = false;
 };
 
-const char* const hostileNumbers[] = {"nan",   "NaN",    "inf",  "-inf",  "1e400", "-1e400", "",    " ",
-                                      "abc",   "35abc",  "0x20", "--5",   "1e-400", "-5",    "150", "100.05",
-                                      "99.95", "  42  ", "4,5",  "1e308", "-0",    "+7",     "3.",  ".5"};
+const char* const hostileNumbers[] = {"nan",   "NaN",    "inf",  "-inf",  "1e400",  "-1e400", "",    " ",
+                                      "abc",   "35abc",  "0x20", "--5",   "1e-400", "-5",     "150", "100.05",
+                                      "99.95", "  42  ", "4,5",  "1e308", "-0",     "+7",     "3.",  ".5"};
 
 juce::String pick(std::mt19937& rng, const char* const* list, size_t count)
 {
@@ -324,11 +324,14 @@ juce::MemoryBlock hostileBlob(int kind, std::mt19937& rng, const juce::MemoryBlo
         const juce::String a(count(0, 1000) / 10.0), b(count(0, 1000) / 10.0);
         static const char* const forms[] = {
             "<STATE><PARAM id=\"wump\" value=\"%A\"/><PARAM id=\"wump\" value=\"%B\"/></STATE>",
-            "<STATE partSeconds=\"3\" partSeconds=\"7\" partLevelDb=\"-30\"><PARAM id=\"wump\" value=\"%A\"/></STATE>",
-            "<STATE partLevelDb=\"-30\" partLevelDb=\"-50\" partSeconds=\"4\"><PARAM id=\"wump\" value=\"%A\"/></STATE>",
+            "<STATE partSeconds=\"3\" partSeconds=\"7\" partLevelDb=\"-30\"><PARAM id=\"wump\" "
+            "value=\"%A\"/></STATE>",
+            "<STATE partLevelDb=\"-30\" partLevelDb=\"-50\" partSeconds=\"4\"><PARAM id=\"wump\" "
+            "value=\"%A\"/></STATE>",
             "<STATE partLevelDb=\"-30\" partSeconds=\"4\" partLevelDb=\"nan\" partSeconds=\"0\"/>",
             "<STATE><PARAM id=\"wump\" value=\"%A\" value=\"%B\"/></STATE>",
-            "<STATE><STATE partSeconds=\"5\" partLevelDb=\"-40\"><PARAM id=\"wump\" value=\"%A\"/></STATE></STATE>",
+            "<STATE><STATE partSeconds=\"5\" partLevelDb=\"-40\"><PARAM id=\"wump\" "
+            "value=\"%A\"/></STATE></STATE>",
             "<STATE><PARAM value=\"%A\"/><PARAM id=\"other\" value=\"%B\"/></STATE>",
             "<STATE><PARAM id=\"wump\"/></STATE>",
             "<STATE><PARAM id=\"wump\" value=\"%A\"/><PARAM id=\"wump\" value=\"nan\"/></STATE>",
@@ -356,12 +359,19 @@ juce::MemoryBlock hostileBlob(int kind, std::mt19937& rng, const juce::MemoryBlo
         for (int n = count(1, 4); --n >= 0;)
         {
             const int at = count(0, text.length() - 1);
-            const auto ch = juce::String::charToString((juce::juce_wchar) alphabet[count(0, (int) sizeof(alphabet) - 2)]);
+            const auto ch =
+                juce::String::charToString((juce::juce_wchar) alphabet[count(0, (int) sizeof(alphabet) - 2)]);
             switch (count(0, 2))
             {
-            case 0: text = text.replaceSection(at, 1, {}); break;
-            case 1: text = text.replaceSection(at, 0, ch); break;
-            default: text = text.replaceSection(at, 1, ch); break;
+            case 0:
+                text = text.replaceSection(at, 1, {});
+                break;
+            case 1:
+                text = text.replaceSection(at, 0, ch);
+                break;
+            default:
+                text = text.replaceSection(at, 1, ch);
+                break;
             }
         }
         what = text;
@@ -435,8 +445,9 @@ TEST_F(StateFuzz, SavedStateCarriesNoStaleLevel)
 {
     WumpProcessor fresh;
     fresh.prepareToPlay(sampleRate, 512);
-    const auto blob = wrap("<STATE partSeconds=\"3\" partSeconds=\"7\" partLevelDb=\"-30\" partLevelDb=\"-50\">"
-                           "<PARAM id=\"wump\" value=\"20\"/></STATE>");
+    const auto blob =
+        wrap("<STATE partSeconds=\"3\" partSeconds=\"7\" partLevelDb=\"-30\" partLevelDb=\"-50\">"
+             "<PARAM id=\"wump\" value=\"20\"/></STATE>");
     fresh.setStateInformation(blob.getData(), (int) blob.getSize());
 
     // Nothing processed yet, so nothing learned: the saved state must hold the knob alone.
@@ -462,25 +473,27 @@ TEST(StateRestoreWhileProcessing, InstallsWholePairsOnly)
     std::atomic<bool> running{true};
     std::atomic<int> torn{0}, installs{0};
     const double initialLevel = p.getCompressor().getPartLevelDb();
-    std::thread audio([&] {
-        juce::AudioBuffer<float> block(2, 16);
-        juce::MidiBuffer midi;
-        double lastLevel = initialLevel;
-        while (running.load())
+    std::thread audio(
+        [&]
         {
-            block.clear();
-            p.processBlock(block, midi);
-            const double level = p.getCompressor().getPartLevelDb();
-            const double seconds = p.getCompressor().getPartSeconds();
-            if (level == lastLevel)
-                continue;
-            lastLevel = level;
-            installs.fetch_add(1);
-            const bool whole = (level == -30.0 && seconds == 2.0) || (level == -50.0 && seconds == 8.0);
-            if (!whole)
-                torn.fetch_add(1);
-        }
-    });
+            juce::AudioBuffer<float> block(2, 16);
+            juce::MidiBuffer midi;
+            double lastLevel = initialLevel;
+            while (running.load())
+            {
+                block.clear();
+                p.processBlock(block, midi);
+                const double level = p.getCompressor().getPartLevelDb();
+                const double seconds = p.getCompressor().getPartSeconds();
+                if (level == lastLevel)
+                    continue;
+                lastLevel = level;
+                installs.fetch_add(1);
+                const bool whole = (level == -30.0 && seconds == 2.0) || (level == -50.0 && seconds == 8.0);
+                if (!whole)
+                    torn.fetch_add(1);
+            }
+        });
     for (int i = 0; i < 20000; ++i)
         p.setStateInformation(blobs[i % 2].getData(), (int) blobs[i % 2].getSize());
     running.store(false);
