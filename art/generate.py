@@ -828,10 +828,12 @@ def draw_mic(s, side):
     grille = ellipse(*P(*g), 10.5, 10.5, 36)
 
     def mesh():
-        for k in range(-4, 5):
-            s.stroke([P(g[0] + k * 2.6 - 12 * dy, g[1] - 12 * dx * 0), P(g[0] + k * 2.6 + 12 * dy, g[1] + 14)], "#8d9299", 0.8, smooth=False)
-        for k in range(-4, 5):
-            s.stroke([P(g[0] - 12, g[1] + k * 2.6), P(g[0] + 12, g[1] + k * 2.6)], "#8d9299", 0.8, smooth=False)
+        # Fine crossed wires of the grille.
+        for k in range(-6, 7):
+            for sgn in (-1, 1):
+                a = (g[0] + k * 2.5 - 12, g[1] - 12 * sgn)
+                b = (g[0] + k * 2.5 + 12, g[1] + 12 * sgn)
+                s.stroke([P(*a), P(*b)], "#8d9299", 0.7, smooth=False, opacity=0.85)
 
     s.blob(grille, GRILLE, shade=(2.2, 2.2), light=(1.4, 1.4), inner=mesh)
     s.fill(ellipse(*P(g[0] - 3.5, g[1] - 4), 2.6, 1.6, 12, -35 if side < 0 else 35), "#ffffff", 0.8)
@@ -1280,7 +1282,7 @@ def draw_sweat(s):
              (-62, 22, -80, 0.6), (63, 22, 80, 0.6)]
     for dx, dy, ang, sc in drops:
         x, y = c[0] + dx, c[1] + dy
-        r = 3.4 * sc
+        r = 4.0 * sc
         drop = [(x, y - r * 2.2)] + arc(x, y, r, r * 1.05, -30, 210, 12)
         drop = [rotate(p, (x, y), ang) for p in drop]
         s.blob(drop, "#bfe3f7", shade=(0.8, 0.8), light=None, ink=1.2)
