@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <zlib.h>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -104,6 +106,53 @@ juce::String layoutJson(Variant variant)
     return "{ \"design\": { \"width\": 560, \"height\": 420 },\n  \"layout\": {" + entries + "} }";
 }
 
+// A PNG with the fastest deflate: the generated pictures are flat, and the table holds 135 of them.
+juce::MemoryBlock fastPng(const juce::Image& image)
+{
+    const int w = image.getWidth(), h = image.getHeight();
+    std::vector<unsigned char> raw((size_t) ((w * 4 + 1) * h));
+    const juce::Image::BitmapData data(image, juce::Image::BitmapData::readOnly);
+    auto* out8 = raw.data();
+    for (int y = 0; y < h; ++y)
+    {
+        *out8++ = 0;
+        const auto* line = reinterpret_cast<const juce::PixelARGB*>(data.getLinePointer(y));
+        for (int x = 0; x < w; ++x)
+        {
+            auto p = line[x];
+            if (p.getAlpha() != 255 && p.getAlpha() != 0)
+                p.unpremultiply();
+            *out8++ = p.getRed();
+            *out8++ = p.getGreen();
+            *out8++ = p.getBlue();
+            *out8++ = p.getAlpha();
+        }
+    }
+    uLongf packedSize = compressBound((uLong) raw.size());
+    std::vector<unsigned char> packed(packedSize);
+    compress2(packed.data(), &packedSize, raw.data(), (uLong) raw.size(), 1);
+
+    juce::MemoryOutputStream out;
+    auto bigEndian = [&out](juce::uint32 v) { out.writeIntBigEndian((int) v); };
+    auto chunk = [&](const char* type, const unsigned char* bytes, size_t size)
+    {
+        bigEndian((juce::uint32) size);
+        juce::MemoryBlock body(type, 4);
+        body.append(bytes, size);
+        out.write(body.getData(), body.getSize());
+        bigEndian((juce::uint32) crc32(0, static_cast<const Bytef*>(body.getData()), (uInt) body.getSize()));
+    };
+    const unsigned char signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    out.write(signature, sizeof(signature));
+    const unsigned char header[] = {(unsigned char) (w >> 24), (unsigned char) (w >> 16), (unsigned char) (w >> 8),
+                                    (unsigned char) w,         (unsigned char) (h >> 24), (unsigned char) (h >> 16),
+                                    (unsigned char) (h >> 8),  (unsigned char) h,         8, 6, 0, 0, 0};
+    chunk("IHDR", header, sizeof(header));
+    chunk("IDAT", packed.data(), (size_t) packedSize);
+    chunk("IEND", nullptr, 0);
+    return out.getMemoryBlock();
+}
+
 bool isRoom(const juce::String& name)
 {
     return name.startsWith("room") || name == "panel";
@@ -136,9 +185,7 @@ juce::MemoryBlock png(const juce::String& name, juce::Rectangle<float> rect, int
             g.fillEllipse(0.0f, 0.0f, (float) w, (float) h);
         }
     }
-    juce::MemoryOutputStream out;
-    juce::PNGImageFormat().writeImageToStream(image, out);
-    return out.getMemoryBlock();
+    return fastPng(image);
 }
 
 struct Table
