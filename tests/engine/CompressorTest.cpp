@@ -627,3 +627,26 @@ TEST(FetCompressor, StaysCloseToPlainStandardMath)
         EXPECT_LT(10.0 * std::log10(diff / power + 1e-300), -60.0) << "knob " << k.knob;
     }
 }
+
+// What the loudness compensation is for: after the learner and the slow meters have settled, the
+// output of a drum part is as loud as its input wherever the knob stands.
+TEST(FetCompressor, OutputLoudnessStaysSteadyOverTheKnobTravel)
+{
+    const double fs = 48000.0;
+    const int total = (int) (fs * 20.0);
+    const auto input = drumsignal::make(fs, total, 2, 0.5f, 3);
+    for (double knob : {0.0, 35.0, 70.0, 100.0})
+    {
+        Buffers b = input;
+        FetCompressor c;
+        c.prepare(fs, 2);
+        run(c, b, {512}, knob);
+        const size_t from = (size_t) (total - (int) fs * 5);
+        double gainDb = 0.0;
+        for (int ch = 0; ch < 2; ++ch)
+            gainDb += 0.5 * 20.0 *
+                      std::log10(rms(b[(size_t) ch], from, (size_t) total) /
+                                 rms(input[(size_t) ch], from, (size_t) total));
+        EXPECT_NEAR(gainDb, 0.0, 1.0) << "knob " << knob;
+    }
+}
