@@ -16,8 +16,8 @@ constexpr int designH = 420;
 // Four ASCII letters, most significant first.
 constexpr int fourLetters(char a, char b, char c, char d)
 {
-    return int((juce::uint32(juce::uint8(a)) << 24) | (juce::uint32(juce::uint8(b)) << 16)
-               | (juce::uint32(juce::uint8(c)) << 8) | juce::uint32(juce::uint8(d)));
+    return int((juce::uint32(juce::uint8(a)) << 24) | (juce::uint32(juce::uint8(b)) << 16) |
+               (juce::uint32(juce::uint8(c)) << 8) | juce::uint32(juce::uint8(d)));
 }
 
 constexpr int blinkSeed = fourLetters('W', 'u', 'm', 'p');
@@ -35,7 +35,8 @@ constexpr juce::uint32 rim = 0xff4a453f;
 constexpr juce::uint32 muted = 0xff9a918a;
 constexpr juce::uint32 cream = 0xfff2e9dc;
 
-constexpr float brickShades[11] = {0.0f, 0.06f, -0.05f, 0.1f, -0.02f, 0.04f, -0.08f, 0.07f, 0.02f, -0.04f, 0.09f};
+constexpr float brickShades[11] = {0.0f,   0.06f, -0.05f, 0.1f,   -0.02f, 0.04f,
+                                   -0.08f, 0.07f, 0.02f,  -0.04f, 0.09f};
 
 const char* const armsPoseNames[6] = {"armsHit",       "armsTomUp",     "armsTomMid",
                                       "armsCymbalHit", "armsCymbalMid", "armsSilence"};
@@ -44,13 +45,13 @@ const char* const cymbalFrameNames[3] = {"cymbal", "cymbalL", "cymbalR"};
 const juce::StringArray& sceneLayerNames()
 {
     static const juce::StringArray names{
-        "room0",      "room20",       "room50",        "room75",        "room100",     "lip50",     "lip75",
-        "lip100",     "ripples",      "micL",          "micR",          "micShakeL",   "micShakeR", "kickLeg",
-        "body",       "head0",        "head20",        "head35",        "head50",      "head75",    "head100",
-        "blink",      "wince",        "sweat",         "armsHit",       "armsTomUp",   "armsTomMid",
-        "armsCymbalHit", "armsCymbalMid", "armsSilence", "kit",          "tomL",        "tomR",      "cymbal",
-        "cymbalL",    "cymbalR",      "kickBoom",      "flash",         "hose",        "puff",      "lampLit",
-        "dial",       "dialNeedle"};
+        "room0",         "room20",      "room50", "room75",  "room100",   "lip50",      "lip75",
+        "lip100",        "ripples",     "micL",   "micR",    "micShakeL", "micShakeR",  "kickLeg",
+        "body",          "head0",       "head20", "head35",  "head50",    "head75",     "head100",
+        "blink",         "wince",       "sweat",  "armsHit", "armsTomUp", "armsTomMid", "armsCymbalHit",
+        "armsCymbalMid", "armsSilence", "kit",    "tomL",    "tomR",      "cymbal",     "cymbalL",
+        "cymbalR",       "kickBoom",    "flash",  "hose",    "puff",      "lampLit",    "dial",
+        "dialNeedle"};
     return names;
 }
 
@@ -124,10 +125,11 @@ bool followD(float v, float& s, float threshold, bool paced)
 
 juce::String helpTextOfKnob()
 {
-    return juce::String("How hard the room is pushed. Low: held down, peaks caught. Middle: a heavy 20:1 with the "
-                        "fast attack. High: past the panel -- the room crushed on the hit and breathing back up "
-                        "after it. The loudness stays the same all the way round. ")
-           + "Double-click" + " to reset.";
+    return juce::String(
+               "How hard the room is pushed. Low: held down, peaks caught. Middle: a heavy 20:1 with the "
+               "fast attack. High: past the panel -- the room crushed on the hit and breathing back up "
+               "after it. The loudness stays the same all the way round. ") +
+           "Double-click" + " to reset.";
 }
 } // namespace
 
@@ -254,19 +256,14 @@ void WumpEditor::SlateLook::drawRotarySlider(juce::Graphics& g, int x, int y, in
 }
 
 //==============================================================================
-WumpEditor::WumpEditor(WumpProcessor& p) : WumpEditor(p, wumpArtSource())
-{
-}
+WumpEditor::WumpEditor(WumpProcessor& p) : WumpEditor(p, wumpArtSource()) {}
 
 WumpEditor::WumpEditor(WumpProcessor& p, const kw::ArtSource& source)
-    : kw::EditorBase(p, source, designW, designH),
-      processor(p),
-      artSource(source),
+    : kw::EditorBase(p, source, designW, designH), processor(p), artSource(source),
       knob(p.apvts, "wump", "Wump"),
       lamp("Gain reduction", "Gain reduction: none",
            "Glows brighter the harder Wump is pressing the room down. Dark means no gain reduction."),
-      random(blinkSeed),
-      artPool(1)
+      random(blinkSeed), artPool(1)
 {
     knob.slider.setHelpText(helpTextOfKnob());
 
@@ -319,9 +316,10 @@ void WumpEditor::setUpDial()
     dial.setTextBoxStyle(juce::Slider::NoTextBox, false, 0, 0);
     dial.setTitle("Wump");
     dial.setDescription(knob.slider.getDescription());
-    dial.setHelpText(knob.slider.getHelpText()
-                     + " On the face it is the dial on the blower: drag up or down. The bouncy castle goes down as "
-                       "it goes up.");
+    dial.setHelpText(
+        knob.slider.getHelpText() +
+        " On the face it is the dial on the blower: drag up or down. The bouncy castle goes down as "
+        "it goes up.");
     dial.setMouseCursor(juce::MouseCursor::PointingHandCursor);
 
     auto* parameter = processor.apvts.getParameter("wump");
@@ -379,7 +377,8 @@ void WumpEditor::setRepaintObserver(std::function<void(juce::Rectangle<int>)> ob
 //==============================================================================
 int WumpEditor::quantiseState(float value, int current)
 {
-    auto midpoint = [](int k) { return (float) (stateValues[(size_t) k - 1] + stateValues[(size_t) k]) * 0.5f; };
+    auto midpoint = [](int k)
+    { return (float) (stateValues[(size_t) k - 1] + stateValues[(size_t) k]) * 0.5f; };
 
     int i = 0;
     for (int k = 1; k <= 5; ++k)
@@ -471,7 +470,8 @@ void WumpEditor::buildNoiseMask(juce::Image& image, int w, int h, int seed, int 
         {
             const float v = field[(size_t) (y * w + x)];
             const auto rank = std::lower_bound(sorted.begin(), sorted.end(), v) - sorted.begin();
-            line[x * data.pixelStride] = (juce::uint8) juce::jlimit(0, 255, kw::roundHalfEven((double) rank * scale));
+            line[x * data.pixelStride] =
+                (juce::uint8) juce::jlimit(0, 255, kw::roundHalfEven((double) rank * scale));
         }
     }
 }
@@ -497,7 +497,7 @@ void WumpEditor::updateDissolve(const juce::Image& noise, juce::Image& toMask, j
             const float level = (float) in[x * source.pixelStride];
             const int a = juce::jlimit(0, 255, kw::roundHalfEven(((double) threshold - level) * 6.0 + 128.0));
             outTo[x * to.pixelStride] = (juce::uint8) a;
-            outFrom[x * from.pixelStride] = (juce::uint8) (255 - a);
+            outFrom[x * from.pixelStride] = (juce::uint8)(255 - a);
         }
     }
 }
@@ -527,10 +527,12 @@ float WumpEditor::layoutX(const char* key) const
 float WumpEditor::stateLayoutValue(const char* prefix) const
 {
     const juce::String stem(prefix);
-    const float to = layoutRect(stem + juce::String(stateValues[(size_t) juce::jlimit(0, 5, toState)])).getX();
+    const float to =
+        layoutRect(stem + juce::String(stateValues[(size_t) juce::jlimit(0, 5, toState)])).getX();
     if (fading())
     {
-        const float from = layoutRect(stem + juce::String(stateValues[(size_t) juce::jlimit(0, 5, fromState)])).getX();
+        const float from =
+            layoutRect(stem + juce::String(stateValues[(size_t) juce::jlimit(0, 5, fromState)])).getX();
         return from + (to - from) * fade;
     }
     return to;
@@ -606,8 +608,8 @@ void WumpEditor::drawLayer(juce::Graphics& g, const juce::String& name, juce::Re
     const float pixelScale = k * p;
     const int n = juce::jlimit(1, 3, (int) std::ceil(pixelScale - 0.001f));
     // An unturned layer whose pixels land one to one on the device's is blitted, not resampled.
-    if (t.mat01 == 0.0f && t.mat10 == 0.0f && std::abs(pixelScale - (float) n) < 0.002f * (float) n
-        && layer->slots[(size_t) n - 1].data != nullptr)
+    if (t.mat01 == 0.0f && t.mat10 == 0.0f && std::abs(pixelScale - (float) n) < 0.002f * (float) n &&
+        layer->slots[(size_t) n - 1].data != nullptr)
         g.setImageResamplingQuality(juce::Graphics::lowResamplingQuality);
     if (n == warmDensity)
     {
@@ -628,12 +630,11 @@ void WumpEditor::drawMaskedLayer(juce::Graphics& g, const juce::String& name, ju
     if (!mask.isValid())
         return;
     juce::Graphics::ScopedSaveState state(g);
-    const auto placement =
-        juce::AffineTransform::scale(maskRect.getWidth() / (float) mask.getWidth(),
-                                     maskRect.getHeight() / (float) mask.getHeight())
-            .translated(maskRect.getX(), maskRect.getY())
-            .followedBy(t)
-            .followedBy(faceTransform());
+    const auto placement = juce::AffineTransform::scale(maskRect.getWidth() / (float) mask.getWidth(),
+                                                        maskRect.getHeight() / (float) mask.getHeight())
+                               .translated(maskRect.getX(), maskRect.getY())
+                               .followedBy(t)
+                               .followedBy(faceTransform());
     g.reduceClipRegion(mask, placement);
     drawLayer(g, name, rect, t, 1.0f);
 }
@@ -783,8 +784,8 @@ void WumpEditor::paint(juce::Graphics& g)
     drawLayer(g, "dial", layoutRect("dial"), identity, 1.0f);
     const auto centre = layoutRect("dialCentre").getPosition();
     drawLayer(g, "dialNeedle", layoutRect("dialNeedle"),
-              juce::AffineTransform::rotation(juce::degreesToRadians(needleAngle - layoutX("dialAngle")), centre.x,
-                                              centre.y),
+              juce::AffineTransform::rotation(juce::degreesToRadians(needleAngle - layoutX("dialAngle")),
+                                              centre.x, centre.y),
               1.0f);
 }
 
@@ -806,8 +807,10 @@ void WumpEditor::repaintDesign(juce::Rectangle<float> r)
 {
     if (r.isEmpty())
         return;
-    const auto area = r.transformedBy(faceTransform()).getSmallestIntegerContainer().expanded(2).getIntersection(
-        faceArea());
+    const auto area = r.transformedBy(faceTransform())
+                          .getSmallestIntegerContainer()
+                          .expanded(2)
+                          .getIntersection(faceArea());
     if (area.isEmpty())
         return;
     if (repaintObserver)
@@ -835,8 +838,8 @@ WumpEditor::Hit WumpEditor::detectHit(HitDetector& detector, float levelDb, doub
         return result;
     }
     detector.peakDb = std::max(detector.peakDb - 2.0f * tickDt, levelDb);
-    if (levelDb > -50.0f && levelDb > detector.envDb + 4.0f && levelDb > detector.peakDb - 12.0f
-        && clock - detector.lastHitTime >= interval)
+    if (levelDb > -50.0f && levelDb > detector.envDb + 4.0f && levelDb > detector.peakDb - 12.0f &&
+        clock - detector.lastHitTime >= interval)
     {
         detector.lastHitTime = clock;
         result.hit = true;
@@ -1088,14 +1091,17 @@ void WumpEditor::updateScene(float dt)
         micShake *= decay(dt, 0.15f);
     if (micShake < 0.03f)
         micShake = 0.0f;
-    const bool micMoved = (parity || anyHit)
-                          && (std::abs(micAngle - micAngleShown) > 0.02f || std::abs(micShake - micShakeShown) > 0.03f);
-    if (micMoved || (micAngle == 0.0f && micAngleShown != 0.0f) || (micShake == 0.0f && micShakeShown != 0.0f))
+    const bool micMoved = (parity || anyHit) && (std::abs(micAngle - micAngleShown) > 0.02f ||
+                                                 std::abs(micShake - micShakeShown) > 0.03f);
+    if (micMoved || (micAngle == 0.0f && micAngleShown != 0.0f) ||
+        (micShake == 0.0f && micShakeShown != 0.0f))
     {
         const auto left = layoutRect("micL");
         const auto right = layoutRect("micR");
-        auto regionAt = [&](float wobble)
-        { return unite(left.transformedBy(micTransform(0, wobble)), right.transformedBy(micTransform(1, wobble))); };
+        auto regionAt = [&](float wobble) {
+            return unite(left.transformedBy(micTransform(0, wobble)),
+                         right.transformedBy(micTransform(1, wobble)));
+        };
         auto region = regionAt(micAngleShown);
         micAngleShown = micAngle;
         micShakeShown = micShake;
@@ -1136,8 +1142,8 @@ void WumpEditor::updateScene(float dt)
 
     // 21. Blink.
     const bool blinkAllowed =
-        active && fade >= 1.0f
-        && layoutRect("blinkOK" + juce::String(stateValues[(size_t) juce::jlimit(0, 5, toState)])).getX() > 0.5f;
+        active && fade >= 1.0f &&
+        layoutRect("blinkOK" + juce::String(stateValues[(size_t) juce::jlimit(0, 5, toState)])).getX() > 0.5f;
     if (active && activeTime >= nextBlinkAt)
     {
         blinkUntil = clock + 0.13;
@@ -1160,7 +1166,8 @@ void WumpEditor::updateScene(float dt)
 
     // 23. Blower: the castle is blown up again while the gain reduction falls back.
     const float rate = (grBefore - grShown) / std::max(dt, 0.001f);
-    const float blowerTarget = active ? juce::jlimit(0.0f, 1.0f, (std::max(rate, 0.0f) - 25.0f) / 55.0f) : 0.0f;
+    const float blowerTarget =
+        active ? juce::jlimit(0.0f, 1.0f, (std::max(rate, 0.0f) - 25.0f) / 55.0f) : 0.0f;
     const float blowerTau = blowerTarget > blower ? 0.05f : 0.3f;
     blower = blower + (1.0f - std::exp(-dt / blowerTau)) * (blowerTarget - blower);
     if (std::abs(blower - blowerTarget) <= 0.001f)
@@ -1179,7 +1186,8 @@ void WumpEditor::updateScene(float dt)
     {
         auto region = unite(layoutRect("clown"), layoutRect("kitArea"));
         if (toState >= 3 || fromState >= 3)
-            region = unite(unite(region, layoutRect("lip50")), unite(layoutRect("lip75"), layoutRect("lip100")));
+            region =
+                unite(unite(region, layoutRect("lip50")), unite(layoutRect("lip75"), layoutRect("lip100")));
         region = unite(region, region.transformedBy(bounceOffset()));
         repaintDesign(widen(region, 2.0f));
     }
@@ -1220,7 +1228,8 @@ void WumpEditor::paintWalls(juce::Graphics& g, juce::Rectangle<float> r) const
     for (float y = r.getY() + q / 2.0f; y < r.getY() + r.getHeight(); y += rowHeight, ++k)
     {
         int j = 0;
-        for (float x = r.getX() - ((k % 2) != 0 ? 17.0f * u : 0.0f); x < r.getX() + r.getWidth(); x += pitch, ++j)
+        for (float x = r.getX() - ((k % 2) != 0 ? 17.0f * u : 0.0f); x < r.getX() + r.getWidth();
+             x += pitch, ++j)
         {
             const float s = brickShades[(7 * k + 3 * j) % 11];
             auto colour = juce::Colour(slateGrey);
@@ -1231,8 +1240,8 @@ void WumpEditor::paintWalls(juce::Graphics& g, juce::Rectangle<float> r) const
     }
 
     g.setGradientFill(juce::ColourGradient(juce::Colour(inkColour), 0.0f, r.getY(),
-                                           juce::Colour(inkColour).withAlpha(0.0f), 0.0f, r.getY() + 18.0f * u,
-                                           false));
+                                           juce::Colour(inkColour).withAlpha(0.0f), 0.0f,
+                                           r.getY() + 18.0f * u, false));
     g.fillRect(r.getX(), r.getY(), r.getWidth(), std::max(18.0f * u, 0.0f));
 }
 
@@ -1287,5 +1296,6 @@ void WumpEditor::receiveWarmImage(const juce::String& name, int density, const j
     // Drawing it once leaves it ready for the renderer.
     juce::Image scratch(juce::Image::ARGB, 2, 2, true);
     juce::Graphics g(scratch);
-    g.drawImage(image, juce::Rectangle<float>(0.0f, 0.0f, 2.0f, 2.0f), juce::RectanglePlacement::stretchToFit);
+    g.drawImage(image, juce::Rectangle<float>(0.0f, 0.0f, 2.0f, 2.0f),
+                juce::RectanglePlacement::stretchToFit);
 }

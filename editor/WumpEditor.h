@@ -59,7 +59,8 @@ public:
     class Blank : public juce::LookAndFeel_V4
     {
     public:
-        void drawRotarySlider(juce::Graphics&, int, int, int, int, float, float, float, juce::Slider&) override
+        void drawRotarySlider(juce::Graphics&, int, int, int, int, float, float, float,
+                              juce::Slider&) override
         {
         }
     };
@@ -135,8 +136,8 @@ private:
                          juce::Rectangle<float> maskRect, const juce::Image& mask,
                          const juce::AffineTransform& t) const;
     void drawStateLayer(juce::Graphics&, juce::String (*nameOf)(int), juce::Rectangle<float> rect,
-                        juce::Rectangle<float> maskRect, const juce::Image& toMask, const juce::Image& fromMask,
-                        const juce::AffineTransform& t) const;
+                        juce::Rectangle<float> maskRect, const juce::Image& toMask,
+                        const juce::Image& fromMask, const juce::AffineTransform& t) const;
     void drawRoom(juce::Graphics&, const juce::AffineTransform& t) const;
     void paintWalls(juce::Graphics&, juce::Rectangle<float> r) const;
     void repaintDesign(juce::Rectangle<float> r);

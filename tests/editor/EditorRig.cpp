@@ -60,7 +60,8 @@ bool pumpMessagesUntil(const std::function<bool()>& done, int timeoutMs)
 
 void saveForReview(const juce::Image& image, const juce::String& name)
 {
-    const auto file = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("wump-editor-" + name);
+    const auto file =
+        juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("wump-editor-" + name);
     file.deleteFile();
     juce::FileOutputStream out(file);
     if (out.openedOk())

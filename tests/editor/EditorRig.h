@@ -76,7 +76,8 @@ struct EditorRig
     // One audio callback's published values, as the processor would leave them.
     void publish(float lowDb, float midDb, float highDb, float grDb = 0.0f)
     {
-        auto gain = [](float db) { return db <= -100.0f ? 0.0f : juce::Decibels::decibelsToGain(db, -200.0f); };
+        auto gain = [](float db)
+        { return db <= -100.0f ? 0.0f : juce::Decibels::decibelsToGain(db, -200.0f); };
         processor.lowBandPeak.store(gain(lowDb));
         processor.midBandPeak.store(gain(midDb));
         processor.highBandPeak.store(gain(highDb));

@@ -84,17 +84,28 @@ struct LayerSpec
 };
 
 const LayerSpec layers[] = {
-    {"room0", "room"},       {"room20", "room"},        {"room50", "room"},        {"room75", "room"},
-    {"room100", "room"},     {"panel", "room"},         {"lip50", "lip50"},        {"lip75", "lip75"},
-    {"lip100", "lip100"},    {"ripples", "ripples"},    {"micL", "micL"},          {"micR", "micR"},
-    {"micShakeL", "micShakeL"}, {"micShakeR", "micShakeR"}, {"kickLeg", "kickLeg"}, {"body", "body"},
-    {"head0", "head"},       {"head20", "head"},        {"head35", "head"},        {"head50", "head"},
-    {"head75", "head"},      {"head100", "head"},       {"blink", "blink"},        {"wince", "wince"},
-    {"sweat", "sweat"},      {"armsHit", "arms"},       {"armsTomUp", "arms"},     {"armsTomMid", "arms"},
-    {"armsCymbalHit", "arms"}, {"armsCymbalMid", "arms"}, {"armsSilence", "arms"}, {"kit", "kit"},
-    {"tomL", "tomL"},        {"tomR", "tomR"},          {"cymbal", "cymbalArea"},  {"cymbalL", "cymbalArea"},
-    {"cymbalR", "cymbalArea"}, {"kickBoom", "kickBoom"}, {"flash", "flash"},      {"hose", "hose"},
-    {"puff", "puff"},        {"lampLit", "lampLit"},    {"dial", "dial"},          {"dialNeedle", "dialNeedle"},
+    {"room0", "room"},          {"room20", "room"},
+    {"room50", "room"},         {"room75", "room"},
+    {"room100", "room"},        {"panel", "room"},
+    {"lip50", "lip50"},         {"lip75", "lip75"},
+    {"lip100", "lip100"},       {"ripples", "ripples"},
+    {"micL", "micL"},           {"micR", "micR"},
+    {"micShakeL", "micShakeL"}, {"micShakeR", "micShakeR"},
+    {"kickLeg", "kickLeg"},     {"body", "body"},
+    {"head0", "head"},          {"head20", "head"},
+    {"head35", "head"},         {"head50", "head"},
+    {"head75", "head"},         {"head100", "head"},
+    {"blink", "blink"},         {"wince", "wince"},
+    {"sweat", "sweat"},         {"armsHit", "arms"},
+    {"armsTomUp", "arms"},      {"armsTomMid", "arms"},
+    {"armsCymbalHit", "arms"},  {"armsCymbalMid", "arms"},
+    {"armsSilence", "arms"},    {"kit", "kit"},
+    {"tomL", "tomL"},           {"tomR", "tomR"},
+    {"cymbal", "cymbalArea"},   {"cymbalL", "cymbalArea"},
+    {"cymbalR", "cymbalArea"},  {"kickBoom", "kickBoom"},
+    {"flash", "flash"},         {"hose", "hose"},
+    {"puff", "puff"},           {"lampLit", "lampLit"},
+    {"dial", "dial"},           {"dialNeedle", "dialNeedle"},
     {"logo", "logo"},
 };
 
@@ -144,9 +155,19 @@ juce::MemoryBlock fastPng(const juce::Image& image)
     };
     const unsigned char signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     out.write(signature, sizeof(signature));
-    const unsigned char header[] = {(unsigned char) (w >> 24), (unsigned char) (w >> 16), (unsigned char) (w >> 8),
-                                    (unsigned char) w,         (unsigned char) (h >> 24), (unsigned char) (h >> 16),
-                                    (unsigned char) (h >> 8),  (unsigned char) h,         8, 6, 0, 0, 0};
+    const unsigned char header[] = {(unsigned char) (w >> 24),
+                                    (unsigned char) (w >> 16),
+                                    (unsigned char) (w >> 8),
+                                    (unsigned char) w,
+                                    (unsigned char) (h >> 24),
+                                    (unsigned char) (h >> 16),
+                                    (unsigned char) (h >> 8),
+                                    (unsigned char) h,
+                                    8,
+                                    6,
+                                    0,
+                                    0,
+                                    0};
     chunk("IHDR", header, sizeof(header));
     chunk("IDAT", packed.data(), (size_t) packedSize);
     chunk("IEND", nullptr, 0);
@@ -203,8 +224,7 @@ struct Store
 
 Store& store();
 
-template <int V>
-const char* lookUp(const char* name, int& numBytes)
+template <int V> const char* lookUp(const char* name, int& numBytes)
 {
     auto& table = store().tables[V];
     const auto found = table.data.find(name);
@@ -217,7 +237,7 @@ const char* lookUp(const char* name, int& numBytes)
     return static_cast<const char*>(found->second.getData());
 }
 
-void build(Table& table, Variant variant, const char* (*getResource)(const char*, int&))
+void build(Table& table, Variant variant, const char* (*getResource)(const char*, int&) )
 {
     const auto json = layoutJson(variant);
     const auto utf8 = json.toStdString();
@@ -231,7 +251,8 @@ void build(Table& table, Variant variant, const char* (*getResource)(const char*
             continue;
         const auto* value = parsed["layout"].getDynamicObject();
         const auto& array = value->getProperty(layer.rectKey);
-        const juce::Rectangle<float> rect((float) array[0], (float) array[1], (float) array[2], (float) array[3]);
+        const juce::Rectangle<float> rect((float) array[0], (float) array[1], (float) array[2],
+                                          (float) array[3]);
         for (int density = 1; density <= 3; ++density)
         {
             const auto resource = std::string(layer.name) + std::to_string(density) + "x_png";

@@ -57,12 +57,12 @@ TEST(WumpEditorAnimation, HitVelocityAndStrengthDependOnTheDistanceToTheHeldPeak
         bool strong;
     };
     const Case cases[] = {
-        {-3.0f, true, 1.0f, true},          // a new maximum
-        {0.0f, true, 1.0f, true},           // at the peak
+        {-3.0f, true, 1.0f, true}, // a new maximum
+        {0.0f, true, 1.0f, true},  // at the peak
         {1.4f, true, 1.0f - 1.4f / 12.0f, true},
         {1.6f, true, 1.0f - 1.6f / 12.0f, false},
         {6.0f, true, 0.5f, false},
-        {11.0f, true, 0.35f, false},        // 1 - 11/12 is raised to the floor
+        {11.0f, true, 0.35f, false}, // 1 - 11/12 is raised to the floor
         {12.01f, false, 0.0f, false},
         {14.0f, false, 0.0f, false},
     };
@@ -103,9 +103,9 @@ TEST(WumpEditorAnimation, EachBandWaitsItsIntervalBetweenHits)
         bool secondHits;
     };
     const Case cases[] = {
-        {kickBand, 6, false},   {kickBand, 11, false},  {kickBand, 12, true},   // 0.09 s
-        {tomBand, 8, false},    {tomBand, 9, true},                             // 0.07 s
-        {cymbalBand, 11, false}, {cymbalBand, 12, true},                        // 0.09 s
+        {kickBand, 6, false},    {kickBand, 11, false},  {kickBand, 12, true}, // 0.09 s
+        {tomBand, 8, false},     {tomBand, 9, true},                           // 0.07 s
+        {cymbalBand, 11, false}, {cymbalBand, 12, true},                       // 0.09 s
     };
     for (const auto& c : cases)
     {
@@ -122,9 +122,15 @@ TEST(WumpEditorAnimation, EachBandWaitsItsIntervalBetweenHits)
         float value = 0.0f;
         switch (c.band)
         {
-        case kickBand: value = WumpEditorProbe::kickBoom(*rig); break;
-        case tomBand: value = WumpEditorProbe::tomBump(*rig); break;
-        case cymbalBand: value = WumpEditorProbe::cymbalSway(*rig); break;
+        case kickBand:
+            value = WumpEditorProbe::kickBoom(*rig);
+            break;
+        case tomBand:
+            value = WumpEditorProbe::tomBump(*rig);
+            break;
+        case cymbalBand:
+            value = WumpEditorProbe::cymbalSway(*rig);
+            break;
         }
         EXPECT_EQ(value == 1.0f, c.secondHits) << "band " << c.band << " after " << c.ticks << " ticks";
     }

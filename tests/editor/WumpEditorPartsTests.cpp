@@ -37,14 +37,41 @@ TEST(WumpEditorState, QuantiseHoldsEachStateUntilOneAndAHalfPastTheMidpoint)
 {
     const QuantiseCase cases[] = {
         // Around every midpoint (10, 27.5, 42.5, 62.5, 87.5), from below and from above.
-        {9.9f, 0, 0},   {10.0f, 0, 0},   {11.4f, 0, 0},   {11.5f, 0, 1},  {8.6f, 1, 1},   {8.5f, 1, 0},
-        {28.9f, 1, 1},  {29.0f, 1, 2},   {26.1f, 2, 2},   {26.0f, 2, 1},  {42.5f, 2, 2},  {43.9f, 2, 2},
-        {44.0f, 2, 3},  {41.5f, 3, 3},   {41.0f, 3, 2},   {63.9f, 3, 3},  {64.0f, 3, 4},  {61.1f, 4, 4},
-        {61.0f, 4, 3},  {88.9f, 4, 4},   {89.0f, 4, 5},   {86.1f, 5, 5},  {86.0f, 5, 4},
+        {9.9f, 0, 0},
+        {10.0f, 0, 0},
+        {11.4f, 0, 0},
+        {11.5f, 0, 1},
+        {8.6f, 1, 1},
+        {8.5f, 1, 0},
+        {28.9f, 1, 1},
+        {29.0f, 1, 2},
+        {26.1f, 2, 2},
+        {26.0f, 2, 1},
+        {42.5f, 2, 2},
+        {43.9f, 2, 2},
+        {44.0f, 2, 3},
+        {41.5f, 3, 3},
+        {41.0f, 3, 2},
+        {63.9f, 3, 3},
+        {64.0f, 3, 4},
+        {61.1f, 4, 4},
+        {61.0f, 4, 3},
+        {88.9f, 4, 4},
+        {89.0f, 4, 5},
+        {86.1f, 5, 5},
+        {86.0f, 5, 4},
         // Values well inside a state need no history.
-        {0.0f, 3, 0},   {35.0f, 5, 2},   {100.0f, 0, 5},  {50.0f, 0, 3},
+        {0.0f, 3, 0},
+        {35.0f, 5, 2},
+        {100.0f, 0, 5},
+        {50.0f, 0, 3},
         // Jumps over several states stop one short while within the margin.
-        {43.0f, 0, 2},  {44.0f, 0, 3},   {100.0f, 0, 5},  {88.0f, 0, 4},  {9.0f, 5, 1},   {8.0f, 5, 0},
+        {43.0f, 0, 2},
+        {44.0f, 0, 3},
+        {100.0f, 0, 5},
+        {88.0f, 0, 4},
+        {9.0f, 5, 1},
+        {8.0f, 5, 0},
         {0.0f, 5, 0},
     };
     for (const auto& c : cases)
@@ -169,8 +196,8 @@ TEST(WumpEditorDial, IsBoundToTheParameterWithTheHostIndexAndReturnsToDefault)
     EXPECT_TRUE(dial.isDoubleClickReturnEnabled());
     EXPECT_NEAR(dial.getDoubleClickReturnValue(), 35.0, 1e-4);
     EXPECT_EQ(dial.getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
-    EXPECT_TRUE(dial.getHelpText().endsWith(
-        " On the face it is the dial on the blower: drag up or down. The bouncy castle goes down as it goes up."));
+    EXPECT_TRUE(dial.getHelpText().endsWith(" On the face it is the dial on the blower: drag up or down. The "
+                                            "bouncy castle goes down as it goes up."));
 
     dial.setValue(80.0, juce::sendNotificationSync);
     EXPECT_NEAR(rig.processor.apvts.getRawParameterValue("wump")->load(), 80.0f, 1e-3f);
@@ -193,7 +220,8 @@ TEST(WumpEditorDial, NeedleTurnsWithTheKnobAndRepaintsOnlyTheDial)
         EXPECT_NEAR(turn, c.turn, 1e-3f) << "knob " << c.knob;
         // The dial [13, 329, 46, 46] widened by 2 units, then 2 pixels.
         const juce::Rectangle<int> dialRegion(9, 325, 54, 54);
-        const bool repainted = std::find(rig.repaints.begin(), rig.repaints.end(), dialRegion) != rig.repaints.end();
+        const bool repainted =
+            std::find(rig.repaints.begin(), rig.repaints.end(), dialRegion) != rig.repaints.end();
         EXPECT_EQ(repainted, c.knob != 35.0f) << "knob " << c.knob;
     }
 }
@@ -324,8 +352,11 @@ TEST(WumpEditorWarmArt, SecondDensityReplacesTheFirstInTheCache)
     rig->warmArt(3);
     const int expected = synthetic::layerCount();
     ASSERT_TRUE(pumpMessagesUntil(
-        [&] { return (int) WumpEditorProbe::warmCache(*rig).size() == expected
-                     && WumpEditorProbe::artPool(*rig).getNumJobs() == 0; },
+        [&]
+        {
+            return (int) WumpEditorProbe::warmCache(*rig).size() == expected &&
+                   WumpEditorProbe::artPool(*rig).getNumJobs() == 0;
+        },
         20000));
     // Late arrivals of the 2x jobs would be dropped; let any stragglers in.
     pumpMessagesUntil([] { return false; }, 100);

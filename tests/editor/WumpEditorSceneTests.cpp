@@ -27,8 +27,9 @@ juce::Colour layered(juce::Colour colour, juce::uint8 alpha, int times)
 
 bool near(juce::Colour a, juce::Colour b, int tolerance = 3)
 {
-    return std::abs(a.getRed() - b.getRed()) <= tolerance && std::abs(a.getGreen() - b.getGreen()) <= tolerance
-           && std::abs(a.getBlue() - b.getBlue()) <= tolerance;
+    return std::abs(a.getRed() - b.getRed()) <= tolerance &&
+           std::abs(a.getGreen() - b.getGreen()) <= tolerance &&
+           std::abs(a.getBlue() - b.getBlue()) <= tolerance;
 }
 
 ::testing::AssertionResult shows(const juce::Image& image, int x, int y, juce::Colour expected)
@@ -36,9 +37,9 @@ bool near(juce::Colour a, juce::Colour b, int tolerance = 3)
     const auto actual = image.getPixelAt(x, y);
     if (near(actual, expected))
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is "
-                                         << actual.toDisplayString(true) << ", expected "
-                                         << expected.toDisplayString(true);
+    return ::testing::AssertionFailure()
+           << "pixel (" << x << ", " << y << ") is " << actual.toDisplayString(true) << ", expected "
+           << expected.toDisplayString(true);
 }
 
 const juce::Rectangle<int> wholeRoom(0, 0, 560, 420);

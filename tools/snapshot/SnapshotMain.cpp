@@ -10,10 +10,11 @@ namespace
 {
 void usage()
 {
-    std::cerr << "usage: wump-snapshot [-o out.png] [--knob 0..100] [--size WxH] [--scale 1..3]\n"
-                 "                     [--seconds N] [--silence S]\n"
-                 "  Renders the editor offscreen. --seconds feeds N seconds of generated drums through the\n"
-                 "  processor with a scene tick every 1/60 s; --silence then lets S seconds pass without audio.\n";
+    std::cerr
+        << "usage: wump-snapshot [-o out.png] [--knob 0..100] [--size WxH] [--scale 1..3]\n"
+           "                     [--seconds N] [--silence S]\n"
+           "  Renders the editor offscreen. --seconds feeds N seconds of generated drums through the\n"
+           "  processor with a scene tick every 1/60 s; --silence then lets S seconds pass without audio.\n";
 }
 } // namespace
 
