@@ -59,9 +59,14 @@ struct WumpEditorProbe
 struct EditorRig
 {
     explicit EditorRig(synthetic::Variant variant = synthetic::Variant::complete, float knobValue = 35.0f)
+        : EditorRig(synthetic::source(variant), knobValue)
+    {
+    }
+
+    EditorRig(const kw::ArtSource& art, float knobValue)
     {
         setKnob(knobValue);
-        editor = std::make_unique<WumpEditor>(processor, synthetic::source(variant));
+        editor = std::make_unique<WumpEditor>(processor, art);
         editor->setSize(560, 420);
         WumpEditorProbe::ticker(*editor).stopTimer();
         editor->setRepaintObserver([this](juce::Rectangle<int> r) { repaints.push_back(r); });

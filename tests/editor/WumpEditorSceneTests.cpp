@@ -1,5 +1,7 @@
 #include "tests/editor/EditorRig.h"
 
+#include "editor/WumpArtSource.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -151,9 +153,17 @@ TEST(WumpEditorScene, KnobMovedDuringAFadeFinishesItThenFadesOn)
     EXPECT_TRUE(shows(render(*rig), 500, 50, colourOf("room100")));
 }
 
-TEST(WumpEditorScene, RegionRepaintsWithDrumAudioMatchAFullRepaint)
+class WumpEditorRegions : public ::testing::TestWithParam<bool>
 {
-    EditorRig rig(Variant::complete, 75.0f);
+};
+
+// With the generated art, whose flat shapes show any stale pixel, and with the plug-in's own.
+INSTANTIATE_TEST_SUITE_P(Art, WumpEditorRegions, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "PluginArt" : "GeneratedArt"; });
+
+TEST_P(WumpEditorRegions, RepaintsWithDrumAudioMatchAFullRepaint)
+{
+    EditorRig rig(GetParam() ? wumpArtSource() : synthetic::source(Variant::complete), 75.0f);
     rig.processor.setPlayConfigDetails(2, 2, 48000.0, 800);
     rig.processor.prepareToPlay(48000.0, 800);
     juce::AudioBuffer<float> buffer(2, 800);
