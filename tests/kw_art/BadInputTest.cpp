@@ -75,6 +75,7 @@ TEST(BadInput, LayoutDocumentsFallBack)
         {"a cut multi-byte sequence", "{\"frames\": {\"lamp\": 5}} \xe2\x82", same},
         {"an empty member name", R"({"": 1, "frames": {"lamp": 5}})", same},
         {"an empty member name in an inner object", R"({"frames": {"": {"lamp": 5}}})", same},
+        {"a member name that is an escaped NUL", R"({"\u0000abc": 1, "frames": {"lamp": 5}})", same},
         {"deep nesting", nested(100000), same},
         {"NUL inside", std::string("{\"frames\": {\"lamp\": 5}}\0garbage", 31),
          [](Readings& r) { r.lamp = 5; }},
