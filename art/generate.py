@@ -430,12 +430,12 @@ def lip_profile(value, u):
 # The heap at 100: the castle has come down over the drummer up to his chin.
 HEAP_TOP = [(140, 286), (143, 262), (149, 230), (153, 196), (158, 162), (166, 141), (178, 131), (194, 134), (207, 146), (221, 144),
             (237, 153), (252, 163), (266, 171), (280, 175.5), (290, 176), (300, 175.5), (314, 171), (329, 163), (344, 153), (360, 144),
-            (374, 146), (387, 134), (403, 131), (415, 141), (420, 162), (416, 196), (420, 230), (423, 262), (423, 286)]
+            (374, 146), (387, 134), (403, 131), (415, 141), (420, 162), (416, 196), (414, 230), (418.5, 262), (421.5, 286)]
 
 
 def draw_heap(s):
     top = catmull(HEAP_TOP, per=6)
-    fabric = top + [(423, 300), (140, 300)]
+    fabric = top + [(421.5, 300), (140, 300)]
 
     def inner():
         # The towers lie folded across the heap, red bands, blue caps and all.
@@ -668,8 +668,8 @@ def draw_socket(s):
 
 def draw_dial_face(s):
     c = pt("dialCentre")
-    s.blob(ellipse(c[0], c[1], 21.5, 21.5, 48), "#3b403a", shade=(1.6, 1.6), light=(1.2, 1.2), ink=SILHOUETTE)
-    face = ellipse(c[0], c[1], 17.8, 17.8, 48)
+    s.blob(ellipse(c[0], c[1], 20.1, 20.1, 48), "#3b403a", shade=(1.6, 1.6), light=(1.2, 1.2), ink=SILHOUETTE)
+    face = ellipse(c[0], c[1], 17.2, 17.2, 48)
 
     def inner():
         # Red zone at the top of the travel.
@@ -701,7 +701,7 @@ def draw_lamp_off(s):
 
 
 def hose_line():
-    return bezier((68.0, 346.0), (96.0, 362.0), (118.0, 338.0), (131.0, 302.0), 40)
+    return bezier((68.0, 344.0), (96.0, 353.0), (118.0, 335.0), (131.0, 302.0), 40)
 
 
 def draw_hose(s, bulge):
@@ -801,10 +801,10 @@ def draw_mic(s, side):
     foot = pt("micFootL")
     hub = (foot[0], foot[1] - 12)
     # Tripod legs.
-    for fx, fy in ((foot[0] - 21, foot[1] + 0.5), (foot[0] + 21, foot[1] + 0.5), (foot[0] + 3, foot[1] + 2)):
+    for fx, fy in ((foot[0] - 21, foot[1] - 1.7), (foot[0] + 21, foot[1] - 1.7), (foot[0] + 3, foot[1] - 1.3)):
         s.tube(Ps([hub, (fx, fy)]), 3.0, STAND, gloss=0.6, ink=1.6)
-    for fx, fy in ((foot[0] - 21, foot[1] + 0.5), (foot[0] + 21, foot[1] + 0.5), (foot[0] + 3, foot[1] + 2)):
-        s.blob(ellipse(*P(fx, fy), 2.6, 1.5, 12), "#2f2c33", shade=None, light=None, ink=1.2)
+    for fx, fy in ((foot[0] - 21, foot[1] - 1.7), (foot[0] + 21, foot[1] - 1.7), (foot[0] + 3, foot[1] - 1.3)):
+        s.blob(ellipse(*P(fx, fy), 2.6, 1.1, 12), "#2f2c33", shade=None, light=None, ink=1.0)
     # Pole and boom.
     top = (foot[0], foot[1] - 100)
     s.tube(Ps([hub, top]), 4.0, STAND, gloss=0.7, ink=1.8)
@@ -1009,7 +1009,7 @@ def draw_mouth(s, p, c, fc):
 
 def draw_hat(s):
     c = HEAD_C
-    hat = [(c[0] - 11, c[1] - 22), (c[0] + 4, c[1] - 40), (c[0] + 12, c[1] - 24)]
+    hat = [(c[0] - 11, c[1] - 22), (c[0] + 4, c[1] - 39), (c[0] + 12, c[1] - 24)]
     hat = catmull([hat[0], (c[0] - 3, c[1] - 31), hat[1], (c[0] + 9, c[1] - 31), hat[2], (c[0], c[1] - 21)], closed=True, per=5)
 
     def inner():
@@ -1018,7 +1018,7 @@ def draw_hat(s):
             s.fill(ellipse(c[0] + 1 + k * 1.3, y, 2.0, 2.0, 10), "#f2c23f")
 
     s.blob(hat, BLUE, shade=(1.6, 1.6), light=(1, 1), ink=1.8, inner=inner)
-    s.blob(ellipse(c[0] + 4.2, c[1] - 40, 3.4, 3.4, 16), "#f2c23f", shade=(1, 1), light=(0.7, 0.7), ink=1.5)
+    s.blob(ellipse(c[0] + 4.2, c[1] - 39, 3.2, 3.2, 16), "#f2c23f", shade=(1, 1), light=(0.7, 0.7), ink=1.5)
 
 
 def draw_head(s, strain, eyes="open", mouth=None):
@@ -1029,9 +1029,9 @@ def draw_head(s, strain, eyes="open", mouth=None):
 
 def draw_body(s):
     # The static leg (his left), bent, big shoe poking out right of the kick.
-    draw_leg(s, [(318, 234), (335, 230), (343, 240), (339, 253)], +1)
+    draw_leg(s, [(318, 234), (335, 230), (343, 240), (338, 251.5)], +1)
     # Torso: a baggy purple costume with lime dots.
-    torso = catmull([(290, 176), (316, 182), (326, 196), (330, 222), (334, 248), (292, 254), (250, 248), (253, 222), (256, 196), (266, 182)],
+    torso = catmull([(290, 176), (316, 182), (326, 196), (330, 222), (334, 248), (292, 254), (252.5, 248), (254.5, 222), (256, 196), (266, 182)],
                     closed=True, per=6)
 
     def dots():
@@ -1095,7 +1095,7 @@ def draw_leg(s, ctrl, side):
 
 
 def draw_kick_leg(s):
-    draw_leg(s, [(262, 231), (243, 225), (233, 236), (239, 253)], -1)
+    draw_leg(s, [(262, 231), (243, 225), (233, 236), (240, 253)], -1)
 
 
 # Arms: one pair of arms at six moments of a stroke. Elbows stick out to the
@@ -1105,10 +1105,10 @@ SHOULDER_R = (314.0, 194.0)
 
 ARM_POSES = {
     # name: ((left elbow, hand, tip), (right elbow, hand, tip))
-    "armsHit": (((235.0, 205.0), (246.0, 198.0), (266.0, 211.0)), ((346.0, 205.0), (335.0, 198.0), (306.0, 212.0))),
-    "armsTomUp": (((236.0, 184.0), (241.0, 158.0), (233.0, 125.0)), ((345.0, 184.0), (340.0, 158.0), (348.0, 125.0))),
-    "armsCymbalHit": (((236.0, 206.0), (248.0, 200.0), (268.0, 212.0)), ((349.0, 195.0), (334.0, 180.0), (302.0, 191.0))),
-    "armsSilence": (((238.0, 205.0), (252.0, 205.0), (279.0, 213.5)), ((343.0, 205.0), (329.0, 205.0), (302.0, 213.5))),
+    "armsHit": (((235.0, 204.0), (246.0, 197.0), (266.0, 210.0)), ((346.0, 204.0), (335.0, 197.0), (306.0, 210.5))),
+    "armsTomUp": (((237.0, 184.0), (241.0, 158.0), (233.0, 125.0)), ((343.0, 184.0), (340.0, 158.0), (348.0, 125.0))),
+    "armsCymbalHit": (((236.0, 204.0), (248.0, 199.0), (268.0, 210.5)), ((345.5, 195.0), (333.0, 180.0), (302.0, 191.0))),
+    "armsSilence": (((238.0, 203.5), (252.0, 204.0), (279.0, 210.5)), ((343.0, 203.5), (329.0, 204.0), (302.0, 210.5))),
 }
 
 
@@ -1124,7 +1124,9 @@ def _mid_pose(a, b, t, sides=(0, 1)):
         ab = math.atan2(tb[1] - hb[1], tb[0] - hb[0])
         la = math.hypot(ta[0] - ha[0], ta[1] - ha[1])
         lb = math.hypot(tb[0] - hb[0], tb[1] - hb[1])
-        an = lerp(aa, ab, t)
+        # The stick turns the short way round between the two moments.
+        turn = (ab - aa + math.pi) % (2 * math.pi) - math.pi
+        an = aa + turn * t
         ln = lerp(la, lb, t)
         out.append((e, h, (h[0] + math.cos(an) * ln, h[1] + math.sin(an) * ln)))
     return tuple(out)
@@ -1157,8 +1159,8 @@ def draw_arms(s, pose):
 
 # ------------------------------------------------------------------ the kit
 
-KICK_C = (282.5, 250.0)
-KICK_R = 23.5
+KICK_C = (282.5, 249.5)
+KICK_R = 22.6
 
 
 def draw_kit(s):
@@ -1168,7 +1170,7 @@ def draw_kit(s):
         s.tube([(c[0] + sgn * 18, c[1] + 12), (c[0] + sgn * 27, c[1] + 21)], 2.6, CHROME, gloss=0.5, ink=1.3)
         s.blob(ellipse(c[0] + sgn * 27.2, c[1] + 21.6, 1.9, 1.3, 10), "#2f2c33", shade=None, light=None, ink=1.0)
     # Stand rods for the toms and the cymbal, behind the toms.
-    s.tube([(c[0], c[1] - KICK_R + 2), (c[0], 203)], 3.0, CHROME, gloss=0.6, ink=1.4)
+    s.tube([(c[0], c[1] - KICK_R + 2), (c[0], 205.5)], 3.0, CHROME, gloss=0.6, ink=1.4)
     s.tube([(c[0] - 14, 218), (c[0] - 5, 224)], 2.6, CHROME, gloss=0.5, ink=1.2)
     s.tube([(c[0] + 14, 218), (c[0] + 5, 224)], 2.6, CHROME, gloss=0.5, ink=1.2)
     # Shell, hoop and front head.
@@ -1218,11 +1220,11 @@ def draw_tom(s, cx, top_y, w, bottom_y):
 
 
 def draw_tom_l(s):
-    draw_tom(s, 265.0, 208.5, 28.0, 226.5)
+    draw_tom(s, 265.0, 209.9, 28.0, 224.8)
 
 
 def draw_tom_r(s):
-    draw_tom(s, 304.5, 209.5, 31.0, 227.5)
+    draw_tom(s, 304.5, 210.9, 31.0, 226.0)
 
 
 CYMBAL_C = (283.5, 193.0)
@@ -1230,7 +1232,7 @@ CYMBAL_C = (283.5, 193.0)
 
 def draw_cymbal(s, tilt):
     c = CYMBAL_C
-    s.tube([(c[0], c[1] + 1), (c[0], 207.5)], 2.6, CHROME, gloss=0.5, ink=1.2)
+    s.tube([(c[0], c[1] + 1), (c[0], 203.8)], 2.6, CHROME, gloss=0.5, ink=1.2)
     plate = ellipse(c[0], c[1], 21.5, 4.4, 48, tilt)
 
     def inner():
@@ -1247,10 +1249,11 @@ def draw_cymbal(s, tilt):
 def draw_kick_boom(s):
     c = KICK_C
     draw_kick_head(s, c, KICK_R - 4.0, "#fff8ea")
-    for r, op in ((KICK_R + 0.5, 0.9),):
-        for a0 in (200, 300, 20, 110):
-            s.stroke(arc(c[0], c[1], r, r, a0, a0 + 55, 10), "#fffbef", 3.0, opacity=op)
-            s.stroke(arc(c[0], c[1], r, r, a0, a0 + 55, 10), INK, 1.2)
+    # Motion rings round the struck head, kept inside the layer's rectangle.
+    for a0, a1 in ((-20, 20), (160, 200), (32, 58), (122, 148), (212, 238), (302, 328)):
+        pts = arc(c[0], c[1], 21.9, 21.9, a0, a1, 8)
+        s.stroke(pts, "#fffbef", 2.6, opacity=0.9)
+        s.stroke(pts, INK, 1.1)
 
 
 def draw_flash(s):
@@ -1259,7 +1262,7 @@ def draw_flash(s):
     for k in range(16):
         a = math.radians(k * 22.5)
         r = 1.0 if k % 2 == 0 else 0.42
-        star.append((c[0] + math.cos(a) * 11.5 * r, c[1] + math.sin(a) * 5.6 * r))
+        star.append((c[0] + math.cos(a) * 10.6 * r, c[1] + math.sin(a) * 5.0 * r))
     s.blob(star, "#ffd84a", shade=None, light=None, ink=1.1, smooth=False)
     s.fill(ellipse(c[0], c[1], 4.4, 2.2, 16), "#fffbe0")
 
@@ -1278,10 +1281,10 @@ def draw_ripples(s):
 
 def draw_sweat(s):
     c = HEAD_C
-    drops = [(-44, -18, -30, 1.0), (-55, 4, -60, 0.85), (-36, -38, -10, 0.75), (44, -20, 30, 1.0), (56, 2, 60, 0.85), (38, -39, 12, 0.75),
+    drops = [(-44, -18, -30, 1.0), (-55, 4, -60, 0.85), (-38, -33, -10, 0.75), (44, -20, 30, 1.0), (56, 2, 60, 0.85), (40, -34, 12, 0.75),
              (-62, 22, -80, 0.6), (63, 22, 80, 0.6)]
     for dx, dy, ang, sc in drops:
-        x, y = c[0] + dx, c[1] + dy
+        x, y = c[0] + dx * 0.9, c[1] + dy * 0.9
         r = 4.0 * sc
         drop = [(x, y - r * 2.2)] + arc(x, y, r, r * 1.05, -30, 210, 12)
         drop = [rotate(p, (x, y), ang) for p in drop]
@@ -1297,9 +1300,9 @@ def draw_puff(s):
     """Air escaping round the blower: soft cloud puffs and a few swooshes."""
     clouds = (
         # centre, size: rising from the top vent
-        ((24, 279), 1.0), ((44, 271), 0.8), ((10, 270), 0.62),
+        ((24, 281), 1.0), ((44, 276), 0.8), ((10, 272), 0.62),
         # along the floor by the feet
-        ((80, 394), 0.9), ((88, 378), 0.6), ((64, 404), 0.62), ((-2, 398), 0.8),
+        ((80, 394), 0.9), ((85, 378), 0.6), ((64, 404), 0.62), ((-2, 398), 0.8),
         # by the hose cuff
         ((84, 340), 0.55),
     )
@@ -1309,7 +1312,7 @@ def draw_puff(s):
             x, y, rr = cx + dx * k, cy + dy * k, r * k
             g = s.radial([(0, "#ffffff", 0.96), (0.55, "#fbf8ff", 0.85), (0.8, "#e9e2f4", 0.45), (1, "#e9e2f4", 0)], x - rr * 0.25, y - rr * 0.25,
                          rr * 1.15)
-            s.fill(ellipse(x, y, rr * 1.1, rr * 1.1, 24), g)
+            s.fill(ellipse(x, y, rr * 1.15, rr * 1.15, 24), g)
         s.stroke(arc(cx - 1.5 * k, cy - 1.5 * k, 4.5 * k, 4 * k, 195, 265, 8), "#ffffff", 1.2, opacity=0.95)
     for pts in (((14, 288), (8, 280), (9, 268)), ((36, 287), (36, 280), (40, 270)), ((58, 401), (70, 399), (78, 404)),
                 ((74, 342), (80, 336), (90, 336))):
@@ -1346,7 +1349,7 @@ def draw_needle(s):
 def draw_logo(s):
     x, y, w, h = L["logo"]
     c = (x + w / 2, y + h / 2)
-    s.blob(ellipse(c[0], c[1], 20.5, 20.5, 56), "#ff7a3d", shade=(2, 2), light=(1.4, 1.4))
+    s.blob(ellipse(c[0], c[1], 19.6, 19.6, 56), "#ff7a3d", shade=(2, 2), light=(1.4, 1.4))
     s.stroke(ellipse(c[0], c[1], 17, 17, 56), "#ffd7b8", 1.0, closed=True, opacity=0.8, dash="2 2")
     # The marshmallow: a soft rounded cylinder.
     mm = catmull([(c[0] - 9, c[1] - 8), (c[0], c[1] - 10.5), (c[0] + 9, c[1] - 8), (c[0] + 10, c[1] + 2), (c[0] + 9, c[1] + 10),

@@ -240,29 +240,63 @@ TEST(WumpArtStore, FindsEverySceneLayerAtThreeDensities)
     EXPECT_TRUE(store.documents.hasRect("dialCentre"));
 }
 
-TEST(WumpArtPictures, RoomsAreOpaqueAndOverlaysClearAtTheirCorners)
+TEST(WumpArtPictures, RoomsAreOpaqueAndOverlaysStayInsideTheirRectangles)
 {
+    enum Edge
+    {
+        top = 1,
+        bottom = 2,
+        left = 4,
+        right = 8,
+        all = 15
+    };
     for (auto& layer : layerSizes)
     {
         juce::String name(layer.name);
-        auto image = decode(name, 1);
-        ASSERT_TRUE(image.isValid()) << layer.name;
         const bool room = name == "panel" || name.startsWith("room");
-        // blink and wince are cut from the 35 head: they are opaque where the face is.
-        if (name == "blink" || name == "wince")
-            continue;
-        // A lip's bottom edge is the front wall's top tube: opaque by design.
-        const bool lip = name.startsWith("lip");
-        const int w = image.getWidth() - 1, h = image.getHeight() - 1;
-        for (auto corner : {juce::Point<int>(0, 0), {w, 0}, {0, h}, {w, h}})
+        // Edges an overlay may touch: a lip's bottom is the front wall's top tube,
+        // which runs on through its sides (so those are checked above the tube),
+        // the puffs and the lamp's glow run off the face's left edge, and blink and
+        // wince are cut from the 35 head.
+        int allowed = 0;
+        if (name.startsWith("lip"))
+            allowed = bottom;
+        else if (name == "puff" || name == "lampLit")
+            allowed = left;
+        else if (name == "blink" || name == "wince")
+            allowed = all;
+
+        for (int density = 1; density <= 3; ++density)
         {
-            if (lip && corner.y == h)
-                continue;
-            auto alpha = image.getPixelAt(corner.x, corner.y).getAlpha();
+            auto image = decode(name, density);
+            ASSERT_TRUE(image.isValid()) << layer.name;
+            const int w = image.getWidth(), h = image.getHeight();
+            int worstAlpha[16] = {};
+            for (int x = 0; x < w; ++x)
+            {
+                worstAlpha[top] = juce::jmax(worstAlpha[top], (int) image.getPixelAt(x, 0).getAlpha());
+                worstAlpha[bottom] =
+                    juce::jmax(worstAlpha[bottom], (int) image.getPixelAt(x, h - 1).getAlpha());
+            }
+            int leastAlpha = 255;
+            const int sideRows = name.startsWith("lip") ? h - 12 * density : h;
+            for (int y = 0; y < sideRows; ++y)
+            {
+                worstAlpha[left] = juce::jmax(worstAlpha[left], (int) image.getPixelAt(0, y).getAlpha());
+                worstAlpha[right] =
+                    juce::jmax(worstAlpha[right], (int) image.getPixelAt(w - 1, y).getAlpha());
+                leastAlpha = juce::jmin(leastAlpha, (int) image.getPixelAt(0, y).getAlpha(),
+                                        (int) image.getPixelAt(w - 1, y).getAlpha());
+            }
             if (room)
-                EXPECT_EQ(alpha, 255) << layer.name;
-            else
-                EXPECT_EQ(alpha, 0) << layer.name << " at " << corner.toString();
+            {
+                EXPECT_EQ(leastAlpha, 255) << layer.name;
+                continue;
+            }
+            for (auto edge : {top, bottom, left, right})
+                if ((allowed & edge) == 0)
+                    EXPECT_LE(worstAlpha[edge], 8)
+                        << layer.name << "@" << density << "x touches edge " << (int) edge;
         }
     }
 }
