@@ -13,7 +13,7 @@ import math
 import os
 
 from ink import (INK, SILHOUETTE, DETAIL, LIGHT, Svg, arc, bezier, catmull, ellipse, fmt, lerp, length, mix_colour,
-                 normals, offset, path_d, point_at, rotate, rrect, smoothstep, sub_polyline, translate, tube_outline, wobble)
+                 normals, offset, path_d, point_at, rotate, rrect, smoothstep, sub_polyline, translate, tube_outline)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
@@ -765,8 +765,6 @@ def draw_blower(s):
         # Front panel, a vent strip and rivets.
         s.fill(rrect(x + 5, y + 8, w - 10, h - 18, 4), "#7d8b7a")
         s.stroke(rrect(x + 5, y + 8, w - 10, h - 18, 4) + [rrect(x + 5, y + 8, w - 10, h - 18, 4)[0]], INK, 1.0, opacity=0.6)
-        for k in range(4):
-            yy = y + h - 7 - k * 0
         for k in range(5):
             xx = x + 12 + k * 10
             s.stroke([(xx, y + h - 6), (xx + 6, y + h - 6)], INK, 1.6)
@@ -814,12 +812,9 @@ def draw_mic(s, side):
     s.tube(Ps([(foot[0] - 6, top[1] + 8), top, boom_end]), 3.4, STAND, gloss=0.6, ink=1.6)
     s.blob(ellipse(*P(*top), 4.2, 4.2, 16), "#5d5d66", shade=(1, 1), light=(0.8, 0.8), ink=1.6)
     # The microphone: black body, silver ball grille, aimed at the drummer.
-    ang = math.degrees(math.atan2(215 - head[1], 283 - head[0])) if side < 0 else None
     axis = math.radians(38.0)
     dx, dy = math.cos(axis), math.sin(axis)
     back = (head[0] - dx * 14, head[1] - dy * 14)
-    body = [(back[0] - dy * 6, back[1] + dx * 6), (head[0] - dy * 7, head[1] + dx * 7), (head[0] + dy * 7, head[1] - dx * 7),
-            (back[0] + dy * 6, back[1] - dx * 6)]
     s.blob(Ps(tube_outline([back, head], 12.5)), MIC_BODY, shade=(1.6, 1.6), light=(1.2, 1.2))
     # Yoke from the boom.
     s.stroke(Ps([boom_end, (back[0] + 3, back[1] + 4)]), STAND, 3.0)
@@ -875,7 +870,7 @@ def head_params(strain):
         return vals[-1]
 
     return {
-        "brow_tilt": pick([-12, -6, 8, 16, 24, -18]),    # inner end down (degrees)
+        "brow_tilt": pick([0, 3, 8, 16, 24, -18]),    # inner end down (degrees)
         "brow_lift": pick([-3.0, -1.5, 0.5, 1.2, 1.8, -3.5]),
         "lid": pick([0.0, 0.05, 0.32, 0.5, 0.72, 0.0]),
         "pupil_dx": pick([0, 0.2, 0, 0, 0, 0]),
@@ -1204,7 +1199,6 @@ def draw_kick_head(s, c, r, colour):
 def draw_tom(s, cx, top_y, w, bottom_y):
     rx = w / 2
     ry = 4.2
-    shell = [(cx - rx, top_y)] + arc(cx, bottom_y, rx, ry, 180, 0, 20)[::-1][::-1] + [(cx + rx, top_y)]
     shell = [(cx - rx, top_y)] + list(reversed(arc(cx, bottom_y, rx, ry, 0, 180, 20))) + [(cx + rx, top_y)]
 
     def inner():
