@@ -1,3 +1,4 @@
+#include "editor/WumpArtSource.h"
 #include "editor/WumpEditor.h"
 #include "engine/WumpProcessor.h"
 #include "tools/snapshot/DrumPattern.h"
@@ -9,12 +10,30 @@
 
 namespace
 {
+// The plug-in's resource table without the "flash" layer: a scene that is not complete, so the editor
+// shows its plain face.
+const kw::ArtSource& artWithoutFlash()
+{
+    static std::vector<const char*> names;
+    static kw::ArtSource source;
+    if (names.empty())
+    {
+        const auto& full = wumpArtSource();
+        for (int i = 0; i < full.count; ++i)
+            if (!juce::String(full.names[i]).startsWith("flash"))
+                names.push_back(full.names[i]);
+        source = {names.data(), (int) names.size(), full.getResource};
+    }
+    return source;
+}
+
 struct Settings
 {
     float knob;
     float scale;
     double seconds, silence;
     int width, height;
+    bool plain;
 };
 
 // A fresh processor and editor at the knob value, after the drums and the silence.
@@ -28,7 +47,7 @@ juce::Image snapshot(const Settings& settings, bool& scene)
     auto* parameter = processor.apvts.getParameter("wump");
     parameter->setValueNotifyingHost(parameter->convertTo0to1(settings.knob));
 
-    WumpEditor editor(processor);
+    WumpEditor editor(processor, settings.plain ? artWithoutFlash() : wumpArtSource());
     editor.setSize(settings.width, settings.height);
 
     juce::AudioBuffer<float> buffer(2, blockSize);
@@ -56,7 +75,8 @@ void usage()
            "                     [--seconds N] [--silence S]\n"
            "  Renders the editor offscreen. --seconds feeds N seconds of generated drums through the\n"
            "  processor with a scene tick every 1/60 s; --silence then lets S seconds pass without audio;\n"
-           "  --sheet renders the six castle stages (knob 0, 20, 35, 50, 75, 100) side by side.\n";
+           "  --sheet renders the six castle stages (knob 0, 20, 35, 50, 75, 100) side by side;\n"
+           "  --plain leaves one scene layer out of the art, which shows the plain face.\n";
 }
 } // namespace
 
@@ -68,7 +88,7 @@ int main(int argc, char** argv)
     float knob = 35.0f, scale = 1.0f;
     double seconds = 0.0, silence = 0.0;
     int width = 560, height = 420;
-    bool sheet = false;
+    bool sheet = false, plain = false;
 
     for (int i = 1; i < argc; ++i)
     {
@@ -86,6 +106,8 @@ int main(int argc, char** argv)
             silence = std::max(0.0, juce::String(argv[++i]).getDoubleValue());
         else if (arg == "--sheet")
             sheet = true;
+        else if (arg == "--plain")
+            plain = true;
         else if (arg == "--size" && hasValue)
         {
             const juce::String size(argv[++i]);
@@ -106,7 +128,7 @@ int main(int argc, char** argv)
     std::vector<juce::Image> pictures;
     bool scene = true;
     for (const float k : knobs)
-        pictures.push_back(snapshot({k, scale, seconds, silence, width, height}, scene));
+        pictures.push_back(snapshot({k, scale, seconds, silence, width, height, plain}, scene));
 
     juce::Image image = pictures.front();
     if (sheet)
