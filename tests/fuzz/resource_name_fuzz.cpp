@@ -1,0 +1,19 @@
+// Resource names: kw::parseResourceName over arbitrary text, taken as UTF-8 as the art store does.
+#include "kw/art/ResourceName.h"
+
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const auto* text = reinterpret_cast<const char*>(data);
+    if (size > 4096 || !juce::CharPointer_UTF8::isValidString(text, (int) size))
+        return 0;
+    juce::String stem, extension;
+    int density = -7;
+    if (kw::parseResourceName(juce::String::fromUTF8(text, (int) size), stem, density, extension))
+    {
+        if (stem.isEmpty() || density < 1 || density > 3 || extension != extension.toLowerCase())
+            __builtin_trap();
+    }
+    return 0;
+}
