@@ -371,8 +371,10 @@ def draw_castle(s, d):
     s.shadow(296, 266.5, 52, 5, 0.22, 2.5)
     s.shadow(232, 267.5, 14, 2.2, 0.38, 1.2)
     s.shadow(346, 267.5, 14, 2.2, 0.38, 1.2)
+    # The microphones sink into the softening floor: their shadows go with them.
+    sink = L.get("micSink%d" % int(round(d * 100)), [0.0])[0]
     for fx in (pt("micFootL")[0], pt("micFootR")[0]):
-        s.shadow(fx + 1.5, 253 + 6 * sag, 24, 2.8, 0.35, 1.5)
+        s.shadow(fx + 1.5, 251.5 + sink, 24, 2.8, 0.35, 1.5)
 
     # The front wall: a red bolster under a fat yellow top tube.
     line = front_tube_line(d)
@@ -507,7 +509,7 @@ def draw_lip(s, value):
     hem = [(x, y + 1) for x, y in top[1:-1]]
     widths = [12.0 + 1.6 * math.sin(i * 0.9 + value) for i in range(len(hem))]
     s.tube(hem, widths, YELLOW, gloss=0.3)
-    for i in range(4, len(hem) - 4, 6):
+    for i in range(5, len(hem) - 4, 9):
         p = hem[i]
         s.stroke(catmull([(p[0] - 1, p[1] - 5.5), (p[0] + 0.8, p[1]), (p[0] - 1, p[1] + 5.5)]), INK, 1.0, opacity=0.6)
     # The front wall's top tube, exactly as the room draws it, so the lip grows out of it.
