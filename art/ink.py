@@ -38,7 +38,8 @@ def mix_colour(c0, c1, t):
 
 
 def fmt(v):
-    s = "%.2f" % v
+    # A tenth of a design unit is a third of a pixel at 3x: finer adds only bytes.
+    s = "%.1f" % v
     s = s.rstrip("0").rstrip(".")
     return "0" if s in ("-0", "") else s
 
@@ -167,7 +168,7 @@ def noise1(s, seed):
     return v
 
 
-def wobble(pts, amp=0.35, closed=False, seed=None, step=2.0):
+def wobble(pts, amp=0.35, closed=False, seed=None, step=2.6):
     """A hand-drawn tremor: each point moves along its normal by smooth noise."""
     if seed is None:
         # The tremor follows from the line itself, so the same shape wobbles the
@@ -258,7 +259,7 @@ def point_at(pts, s):
     return b, ((b[0] - a[0]) / seg, (b[1] - a[1]) / seg)
 
 
-def sub_polyline(pts, s0, s1, step=1.0):
+def sub_polyline(pts, s0, s1, step=2.5):
     out = []
     s = s0
     while s < s1:
