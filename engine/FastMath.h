@@ -8,6 +8,8 @@ class FastMath
 {
 public:
     static double pow(double x, double y) noexcept;
+    // x^1.062 (the double nearest 1.062), the same accuracy, with the shortest latency.
+    static double pow1062(double x) noexcept;
     static double exp10(double x) noexcept;
     static double log10(double x) noexcept;
 

@@ -437,7 +437,7 @@ double FetCompressor::gainElement(double d) noexcept
         peakV = flushed(peakV * peakReleaseOs);
     const double v = vC1 + peakV;
     if (v > 0.0)
-        return rho0 * (1.0 + std::pow(v / 0.958, 1.062));
+        return rho0 * (1.0 + FastMath::pow1062(v / 0.958));
     return rho0;
 }
 

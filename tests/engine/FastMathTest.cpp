@@ -77,3 +77,30 @@ TEST(FastMath, Exp10AndLog10WithinOneUlp)
     EXPECT_EQ(FastMath::log10(0.0), -INFINITY);
     EXPECT_TRUE(std::isnan(FastMath::pow(std::nan(""), 1.062)));
 }
+
+// The sidechain's own power: over its whole range (and past the ends of its tables, where it
+// takes the general path) within one unit in the last place, the same bits with and without FMA.
+TEST(FastMath, Pow1062WithinOneUlp)
+{
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    double worst = 0.0;
+    for (int i = 0; i < 400000; ++i)
+    {
+        const double x = 1e-45 * std::pow(1e90, unit(rng));
+        FastMath::setFmaEnabled(true);
+        const double fast = FastMath::pow1062(x);
+        FastMath::setFmaEnabled(false);
+        ASSERT_EQ(FastMath::pow1062(x), fast) << x;
+        worst = std::max(worst, ulpsFrom(fast, std::pow((long double) x, (long double) 1.062)));
+    }
+    FastMath::setFmaEnabled(true);
+    EXPECT_LT(worst, 0.51);
+    // Table edges: the largest mantissa, exact powers of two, both ends of the covered exponents.
+    for (double x : {1.0, 2.0, 0.5, std::nextafter(2.0, 0.0), std::nextafter(1.0, 2.0), 0x1p-128,
+                     std::nextafter(0x1p-128, 0.0), std::nextafter(0x1p128, 0.0), 0x1p128, 50.0})
+        EXPECT_LT(ulpsFrom(FastMath::pow1062(x), std::pow((long double) x, (long double) 1.062)), 0.51) << x;
+    EXPECT_EQ(FastMath::pow1062(1.0), 1.0);
+    EXPECT_EQ(FastMath::pow1062(0.0), 0.0);
+    EXPECT_TRUE(std::isnan(FastMath::pow1062(std::nan(""))));
+}

@@ -18,6 +18,11 @@ inline double mathPow(double x, double y)
     return standardMath ? std::pow(x, y) : FastMath::pow(x, y);
 }
 
+inline double mathPow1062(double x)
+{
+    return standardMath ? std::pow(x, 1.062) : FastMath::pow1062(x);
+}
+
 inline double mathExp10(double x)
 {
     return standardMath ? std::pow(10.0, x) : FastMath::exp10(x);
@@ -440,7 +445,7 @@ double ReferenceCompressor::gainElement(double d) noexcept
         peakV = flushed(peakV * peakReleaseOs);
     const double v = vC1 + peakV;
     if (v > 0.0)
-        return rho0 * (1.0 + std::pow(v / 0.958, 1.062));
+        return rho0 * (1.0 + mathPow1062(v / 0.958));
     return rho0;
 }
 
