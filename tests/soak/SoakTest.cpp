@@ -22,7 +22,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <limits>
 #include <new>
 #include <random>
@@ -222,10 +221,11 @@ struct BlockRecord
 
 constexpr int ringSize = 1 << 15;
 
-// One exchange of the four published values, with the counter read just before and just after.
+// One exchange of the four published values, with the counter read just before and just after:
+// blocks below `before` had raised their values before it, blocks above `after` had not started.
 struct Exchange
 {
-    std::int32_t lo, hi, after; // blocks [lo, hi] were raised between the previous exchange and this
+    std::int32_t before, after;
     float values[4];
 };
 
@@ -326,9 +326,13 @@ protected:
                 std::memcpy(output[(size_t) c], input[(size_t) c], sizeof(float) * (size_t) n);
             juce::AudioBuffer<float> buffer(output.data(), channels, n);
 
+            // The same band meter beside the processor's, in the same floating-point mode.
             float low = 0.0f, mid = 0.0f, high = 0.0f;
             if (!bypassed && n > 0)
+            {
+                juce::ScopedNoDenormals noDenormals;
                 shadowMeter.measure(input.data(), channels, n, low, mid, high);
+            }
 
             const std::int32_t index = processor.blockCounter.load();
             insideAudioCallback = true;
@@ -345,7 +349,6 @@ protected:
             record.high = high;
             record.bypassed = bypassed;
             record.index.store(index, std::memory_order_release);
-            written.store(index + 1, std::memory_order_release);
 
             for (int c = 0; c < channels; ++c)
             {
@@ -393,72 +396,74 @@ protected:
     // The editor's tick: take the four values by exchange and read the counter.
     void takePublishedValues()
     {
-        const std::int32_t before = processor.blockCounter.load();
         Exchange e;
+        e.before = processor.blockCounter.load();
         e.values[0] = processor.grPeakDb.exchange(0.0f);
         e.values[1] = processor.lowBandPeak.exchange(0.0f);
         e.values[2] = processor.midBandPeak.exchange(0.0f);
         e.values[3] = processor.highBandPeak.exchange(0.0f);
-        const std::int32_t after = processor.blockCounter.load();
-        EXPECT_GE(before, lastCounter) << "blockCounter went backwards";
-        lastCounter = after;
-        // Blocks after the one under way at the previous exchange, and before the one under way now.
-        e.lo = previousAfter + 1;
-        e.hi = before - 1;
-        e.after = after;
-        previousAfter = after;
-        pending.push_back(e);
+        e.after = processor.blockCounter.load();
+        EXPECT_GE(e.before, lastCounter) << "blockCounter went backwards";
+        lastCounter = e.after;
+        exchangesOfRun.push_back(e);
         ++exchanges;
     }
 
-    // Checks every exchange whose blocks have all been recorded.
-    void checkExchanges(bool runOver)
+    // After a run: every value a block raised was taken by one of the exchanges that ran between
+    // the block's start and its end (the value may go to either when the block overlaps one), and
+    // no exchange took more than the blocks that overlap its interval raised. A bypassed block
+    // clears the gain reduction, so that value is only required when no bypassed block followed
+    // before its exchange.
+    void checkExchanges(std::int32_t firstBlock, std::int32_t endBlock)
     {
-        const std::int32_t done = written.load(std::memory_order_acquire);
-        while (!pending.empty() && (runOver || pending.front().after + 1 <= done))
+        const auto& x = exchangesOfRun;
+        const char* names[] = {"grPeakDb", "lowBandPeak", "midBandPeak", "highBandPeak"};
+        const auto record = [this](std::int32_t b) -> const BlockRecord& {
+            return records[(size_t) (b & (ringSize - 1))];
+        };
+        if (endBlock - firstBlock >= ringSize)
+            return;
+        size_t first = 0; // first exchange that may have seen block b
+        for (std::int32_t b = firstBlock; b < endBlock; ++b)
         {
-            const Exchange e = pending.front();
-            pending.pop_front();
-            float need[4] = {0, 0, 0, 0};
-            bool grCheckable = true, complete = true;
-            for (std::int32_t b = e.lo; b <= e.hi; ++b)
-            {
-                const auto& r = records[(size_t) (b & (ringSize - 1))];
-                if (r.index.load(std::memory_order_acquire) != b)
+            const auto& r = record(b);
+            ASSERT_EQ(r.index.load(), b);
+            while (first < x.size() && x[first].after < b)
+                ++first;
+            size_t last = first; // first exchange that started after block b had finished
+            while (last < x.size() && x[last].before <= b)
+                ++last;
+            ASSERT_LT(last, x.size()) << "no exchange after block " << b;
+            float taken[4] = {0, 0, 0, 0};
+            for (size_t k = first; k <= last; ++k)
+                for (int v = 0; v < 4; ++v)
+                    taken[v] = std::max(taken[v], x[k].values[v]);
+            bool grCleared = false;
+            for (std::int32_t c = b + 1; c <= std::min(x[last].after, endBlock - 1); ++c)
+                grCleared = grCleared || record(c).bypassed.load();
+            const float raised[4] = {r.bypassed ? 0.0f : r.gr.load(), r.low.load(), r.mid.load(), r.high.load()};
+            for (int v = grCleared ? 1 : 0; v < 4; ++v)
+                if (taken[v] < raised[v])
                 {
-                    complete = false;
-                    break;
-                }
-                if (r.bypassed)
-                    need[0] = 0.0f; // a bypassed block clears the gain reduction
-                else
-                    need[0] = std::max(need[0], r.gr.load());
-                need[1] = std::max(need[1], r.low.load());
-                need[2] = std::max(need[2], r.mid.load());
-                need[3] = std::max(need[3], r.high.load());
-            }
-            // A bypassed block that may have run just before the exchange may have cleared it.
-            for (std::int32_t b = std::max(e.hi + 1, e.lo); b <= std::min(e.after, done - 1); ++b)
-            {
-                const auto& r = records[(size_t) (b & (ringSize - 1))];
-                if (r.index.load(std::memory_order_acquire) != b || r.bypassed)
-                    grCheckable = false;
-            }
-            if (!complete)
-            {
-                ++uncheckedExchanges;
-                continue;
-            }
-            const char* names[] = {"grPeakDb", "lowBandPeak", "midBandPeak", "highBandPeak"};
-            for (int k = grCheckable ? 0 : 1; k < 4; ++k)
-                if (e.values[k] < need[k])
-                {
-                    ADD_FAILURE() << names[k] << " lost a raised value: took " << e.values[k] << ", blocks " << e.lo
-                                  << ".." << e.hi << " raised " << need[k];
+                    ADD_FAILURE() << names[v] << " lost the value " << raised[v] << " of block " << b
+                                  << ": the exchanges from then took at most " << taken[v];
                     ++lostValues;
                 }
-            if (e.hi >= e.lo)
-                ++checkedExchanges;
+            ++checkedBlocks;
+        }
+        for (size_t k = 1; k < x.size(); ++k)
+        {
+            float most[4] = {0, 0, 0, 0};
+            for (std::int32_t b = std::max(firstBlock, x[k - 1].before); b <= std::min(x[k].after, endBlock - 1); ++b)
+            {
+                const auto& r = record(b);
+                most[0] = std::max(most[0], r.gr.load());
+                most[1] = std::max(most[1], r.low.load());
+                most[2] = std::max(most[2], r.mid.load());
+                most[3] = std::max(most[3], r.high.load());
+            }
+            for (int v = 0; v < 4; ++v)
+                EXPECT_LE(x[k].values[v], most[v]) << names[v] << " took a value no block raised";
         }
     }
 
@@ -517,7 +522,6 @@ protected:
             {
                 EXPECT_EQ(processor.getLatencySamples(), 6);
             }
-            checkExchanges(false);
             for (int m = 0; m < 16 && juce::dispatchNextMessageOnSystemQueue(true); ++m)
             {
             }
@@ -556,10 +560,9 @@ protected:
     std::array<float*, 2> input{inputStore[0].data(), inputStore[1].data()};
     std::array<float*, 2> output{outputStore[0].data(), outputStore[1].data()};
     std::vector<BlockRecord> records = std::vector<BlockRecord>(ringSize);
-    std::atomic<std::int32_t> written{0};
     std::atomic<bool> running{false};
-    std::deque<Exchange> pending;
-    std::int32_t previousAfter = 0, lastCounter = 0;
+    std::vector<Exchange> exchangesOfRun;
+    std::int32_t lastCounter = 0;
     std::array<juce::MemoryBlock, 32> pool;
 
     // Audio thread's tallies (read after the join).
@@ -569,7 +572,7 @@ protected:
     juce::String firstFailure;
 
     // Message thread's tallies.
-    long exchanges = 0, checkedExchanges = 0, uncheckedExchanges = 0, lostValues = 0, roundTrips = 0,
+    long exchanges = 0, checkedBlocks = 0, lostValues = 0, roundTrips = 0,
          verifiedStates = 0;
 };
 
@@ -589,11 +592,16 @@ TEST_F(Soak, AudioAndMessageThreadsTogether)
         configure(runs % (2 * numRates));
         if (HasFatalFailure())
             return;
+        // The values of earlier blocks (and of the state checks at rest) are cleared first.
+        exchangesOfRun.clear();
+        takePublishedValues();
+        const std::int32_t firstBlock = processor.blockCounter.load();
         running.store(true);
         std::thread audio([this, runs] { playRun(runs); });
         attend(choices);
         audio.join();
-        checkExchanges(true);
+        takePublishedValues();
+        checkExchanges(firstBlock, processor.blockCounter.load());
         ASSERT_EQ(failures, 0) << firstFailure;
         ASSERT_EQ(audioAllocations.load(), 0) << "the audio callbacks allocated (run " << runs << ")";
         ASSERT_EQ(lostValues, 0);
@@ -605,19 +613,16 @@ TEST_F(Soak, AudioAndMessageThreadsTogether)
         roundTripAtRest(older.getSize() > 0 ? older : now);
         if (HasFailure())
             return;
-        // The blocks run here have no records: the next run's first exchange starts after them.
-        takePublishedValues();
-        pending.pop_back();
     }
 
     std::printf("soak: seed %u, %d runs, %.1f s wall, %ld blocks (%ld bypassed), %.4f h of audio, %ld automation moves, "
                 "%ld non-finite inputs, %ld state round trips (%ld saved states restored elsewhere), "
-                "%ld exchanges (%ld checked against raised maxima, %ld skipped), largest output %.3f "
+                "%ld exchanges (checked against the values of %ld blocks), largest output %.3f "
                 "(bound %.1f)\n",
                 seed, runs, elapsed(), blocks, bypassedBlocks, audioSeconds / 3600.0, automationMoves, nonFiniteFed,
-                roundTrips, verifiedStates, exchanges, checkedExchanges, uncheckedExchanges, maxOutput,
+                roundTrips, verifiedStates, exchanges, checkedBlocks, maxOutput,
                 outputBound());
-    EXPECT_GT(checkedExchanges, 0);
+    EXPECT_GT(checkedBlocks, 0);
     EXPECT_GT(roundTrips, 0);
 }
 } // namespace
