@@ -901,6 +901,7 @@ void FetCompressor::process(float* const* ch, int n, int N)
 
     __m128d det = _mm_set_pd(detector[1], detector[0]);
     float M = 0.0f;
+    double ratio = 1.0, peakRatio = 0.0, candidateFloor = 0.0;
     for (int i = 0; i < N; ++i)
     {
         learnPartLevel(ch, nc, i);
@@ -963,8 +964,18 @@ void FetCompressor::process(float* const* ch, int n, int N)
             det = _mm_andnot_pd(absMask, sub[k]);
         }
 
-        grDb = (float) (20.0 * FastMath::log10((1.0 + rho) / (1.0 + rho0)));
-        M = std::max(M, grDb);
+        // The logarithm only where it can raise the block's maximum: a ratio more than 1e-12 below
+        // the largest so far gives the smaller value whatever the last bits (log10 is within an ulp).
+        ratio = (1.0 + rho) / (1.0 + rho0);
+        if (ratio >= candidateFloor)
+        {
+            M = std::max(M, (float) (20.0 * FastMath::log10(ratio)));
+            if (ratio > peakRatio)
+            {
+                peakRatio = ratio;
+                candidateFloor = ratio * (1.0 - 1e-12);
+            }
+        }
 
         const __m128d h0 = decimate<2>(cs.down2a, halfBand4, sub[0], sub[1]);
         const __m128d h1 = decimate<2>(cs.down2b, halfBand4, sub[2], sub[3]);
@@ -985,6 +996,7 @@ void FetCompressor::process(float* const* ch, int n, int N)
     detector[0] = detectors[0];
     if (nc >= 2)
         detector[1] = detectors[1];
+    grDb = (float) (20.0 * FastMath::log10(ratio));
     blockMaxGrDb = M;
 }
 
