@@ -599,10 +599,15 @@ void WumpEditor::drawLayer(juce::Graphics& g, const juce::String& name, juce::Re
     if (layer == nullptr || layer->maxDensity < 1 || rect.isEmpty() || !(opacity > 0.0f))
         return;
 
+    // A small repaint region touches few layers: the rest are not worth setting up.
+    const auto toComponent = t.followedBy(faceTransform());
+    if (!g.clipRegionIntersects(rect.transformedBy(toComponent).getSmallestIntegerContainer().expanded(1)))
+        return;
+
     juce::Graphics::ScopedSaveState state(g);
     const float k = std::sqrt(std::abs(t.getDeterminant()));
     const float p = art.densityFor(g);
-    g.addTransform(t.followedBy(faceTransform()));
+    g.addTransform(toComponent);
     g.setOpacity(std::min(opacity, 1.0f));
 
     const float pixelScale = k * p;
@@ -675,6 +680,36 @@ void WumpEditor::drawRoom(juce::Graphics& g, const juce::AffineTransform& t) con
     drawLayer(g, roomLayerName(toState), room, t, 1.0f);
 }
 
+bool WumpEditor::drawSquashedRoom(juce::Graphics& g, juce::Rectangle<int> clip, float floorY) const
+{
+    // The squash about the floor line, sampled by rows: each band of rows whose displacement rounds to
+    // the same whole number of device pixels is the room shifted down by that many, a plain blit.
+    const float s = 1.0f - 0.012f * bounceShown;
+    const float p = art.densityFor(g);
+    if (!(p > 0.0f) || !(s < 1.0f) || !(s > 0.0f) || clip.isEmpty())
+        return false;
+    const float rowsPerPixel = s / ((1.0f - s) * p);
+    const auto face = faceArea();
+    const float c = faceScale();
+    const auto name = roomLayerName(toState);
+    const auto room = layoutRect("room");
+
+    int lower = clip.getBottom();
+    for (int k = 0; lower > clip.getY() && k < 1000; ++k)
+    {
+        const float edge = floorY - ((float) k + 0.5f) * rowsPerPixel;
+        const int upper = std::max(clip.getY(), (int) std::lround((float) face.getY() + edge * c));
+        if (upper < lower)
+        {
+            juce::Graphics::ScopedSaveState state(g);
+            g.reduceClipRegion(juce::Rectangle<int>(clip.getX(), upper, clip.getWidth(), lower - upper));
+            drawLayer(g, name, room, juce::AffineTransform::translation(0.0f, (float) k / p), 1.0f);
+        }
+        lower = std::min(lower, upper);
+    }
+    return true;
+}
+
 void WumpEditor::paint(juce::Graphics& g)
 {
     kw::EditorBase::paint(g);
@@ -699,12 +734,16 @@ void WumpEditor::paint(juce::Graphics& g)
         const float floorY = layoutRect("floorY").getY();
         const juce::Rectangle<float> above(room.getX(), std::min(floorY, room.getY()), room.getWidth(),
                                            std::max(floorY - room.getY(), 0.0f));
-        juce::Graphics::ScopedSaveState state(g);
-        g.reduceClipRegion(above.transformedBy(faceTransform()).getSmallestIntegerContainer());
-        // A squash of at most 1.2 % moves rows, not pixels within them: nearest-row sampling keeps the
-        // picture and costs a fraction of filtering the whole room.
-        g.setImageResamplingQuality(juce::Graphics::lowResamplingQuality);
-        drawRoom(g, squash());
+        const auto clip = above.transformedBy(faceTransform()).getSmallestIntegerContainer();
+        if (fading() || !drawSquashedRoom(g, clip, floorY))
+        {
+            juce::Graphics::ScopedSaveState state(g);
+            g.reduceClipRegion(clip);
+            // A squash of at most 1.2 % moves rows, not pixels within them: nearest-row sampling keeps
+            // the picture and costs a fraction of filtering the whole room.
+            g.setImageResamplingQuality(juce::Graphics::lowResamplingQuality);
+            drawRoom(g, squash());
+        }
     }
 
     if (rippleShown < 1.0f)

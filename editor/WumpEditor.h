@@ -139,6 +139,7 @@ private:
                         juce::Rectangle<float> maskRect, const juce::Image& toMask,
                         const juce::Image& fromMask, const juce::AffineTransform& t) const;
     void drawRoom(juce::Graphics&, const juce::AffineTransform& t) const;
+    bool drawSquashedRoom(juce::Graphics&, juce::Rectangle<int> clip, float floorY) const;
     void paintWalls(juce::Graphics&, juce::Rectangle<float> r) const;
     void repaintDesign(juce::Rectangle<float> r);
     void receiveWarmImage(const juce::String& name, int density, const juce::Image& image);

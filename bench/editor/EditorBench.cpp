@@ -93,8 +93,32 @@ void sceneTick(benchmark::State& state)
         editor.tick(1.0f / 60.0f);
     }
 }
+
+// One repaint of the whole face at rest, the cost of each tick that repaints the whole room.
+void wholeFace(benchmark::State& state)
+{
+    const int density = (int) state.range(0);
+    WumpProcessor processor;
+    WumpEditor editor(processor);
+    editor.setSize(560, 420);
+    juce::Image screen(juce::Image::ARGB, 560 * density, 420 * density, true);
+    auto paint = [&]
+    {
+        juce::Graphics g(screen);
+        g.addTransform(juce::AffineTransform::scale((float) density));
+        editor.paintEntireComponent(g, true);
+    };
+    paint();
+    const auto until = juce::Time::getMillisecondCounter() + 3000;
+    while (juce::Time::getMillisecondCounter() < until)
+        if (!juce::dispatchNextMessageOnSystemQueue(true))
+            juce::Thread::sleep(5);
+    for (auto _ : state)
+        paint();
+}
 } // namespace
 
+BENCHMARK(wholeFace)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond)->Iterations(200);
 BENCHMARK(sceneTick)->Unit(benchmark::kMicrosecond)->Iterations(1200);
 BENCHMARK(sceneFrame)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond)->Iterations(1200);
 
