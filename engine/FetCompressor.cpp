@@ -249,20 +249,61 @@ void FetCompressor::reset()
     updateOutputGain();
 }
 
-KnobSettings FetCompressor::settingsFor(double k, double L)
+namespace
+{
+// The knob mapping with its powers and logarithm supplied by the caller, so that a caller that
+// remembers earlier results gets exactly the same settings.
+template <typename Pow, typename Log> KnobSettings mapKnob(double k, double L, Pow&& power, Log&& logarithm)
 {
     k = limit(k, 0.0, 100.0);
     const double t = 1.5 * k;
     KnobSettings s;
     s.sidechainOhms = t <= 50.0 ? 56000.0 * FastMath::pow(39.285714285714285, t / 50.0)
                                 : 2200000.0 * FastMath::pow(4.545454545454546, (t - 50.0) / 50.0);
-    s.attackOhms = 1000.0 * FastMath::pow(0.22, std::min(t, 50.0) / 50.0);
-    s.releaseOhms = 27000.0 * FastMath::pow(0.5555555555555556, std::max(t - 50.0, 0.0) / 50.0);
-    s.driveDb = 20.0 * FastMath::log10(FastMath::pow(s.sidechainOhms / 10000.0 + 1.0, 0.416)) +
+    s.attackOhms = 1000.0 * power(0, 0.22, std::min(t, 50.0) / 50.0);
+    s.releaseOhms = 27000.0 * power(1, 0.5555555555555556, std::max(t - 50.0, 0.0) / 50.0);
+    s.driveDb = 20.0 * logarithm(power(2, s.sidechainOhms / 10000.0 + 1.0, 0.416)) +
                 std::max(t * 12.0 / 100.0 - 7.0, -3.75);
     s.inputGainDb = limit(-24.0 - L, -12.0, 12.0);
-    s.outputTrimDb = levelTable(k, L) - s.inputGainDb;
+    s.outputTrimDb = FetCompressor::levelTable(k, L) - s.inputGainDb;
     return s;
+}
+} // namespace
+
+KnobSettings FetCompressor::settingsFor(double k, double L)
+{
+    return mapKnob(
+        k, L, [](int, double x, double y) { return FastMath::pow(x, y); },
+        [](double x) { return FastMath::log10(x); });
+}
+
+double FetCompressor::cachedPow(int slot, double x, double y) noexcept
+{
+    PowCache& c = powCache[(size_t) slot];
+    if (!(x == c.x && y == c.y))
+    {
+        c.x = x;
+        c.y = y;
+        c.result = FastMath::pow(x, y);
+    }
+    return c.result;
+}
+
+// During a ramp the attack power stands still above knob 33.3 and the release power below it, and
+// the threshold's power is asked for twice per step.
+KnobSettings FetCompressor::settingsForCached(double k, double L) noexcept
+{
+    return mapKnob(
+        k, L, [this](int slot, double x, double y) { return cachedPow(slot, x, y); },
+        [this](double x)
+        {
+            if (!(x == logCache.x))
+            {
+                logCache.x = x;
+                logCache.result = FastMath::log10(x);
+            }
+            return logCache.result;
+        });
 }
 
 double FetCompressor::levelTable(double k, double L)
@@ -320,14 +361,22 @@ double FetCompressor::fastPow(double x)
 
 void FetCompressor::applySettings(const KnobSettings& s)
 {
+    installSettings(s, false);
+}
+
+void FetCompressor::installSettings(const KnobSettings& s, bool deferOutputGain) noexcept
+{
     scGain = s.sidechainOhms / 10000.0 + 1.0;
-    threshold = FastMath::pow(scGain, 0.416);
+    threshold = cachedPow(2, scGain, 0.416);
     attackSiemens = 1.0 / s.attackOhms;
     releaseOhms = s.releaseOhms;
     refreshTimingSteps();
     driveGain = FastMath::exp10(s.driveDb / 20.0);
     setInputGainDb(s.inputGainDb);
-    outputGain = FastMath::exp10(s.outputTrimDb / 20.0);
+    // Deferred when the output-gain update that follows at once may replace it anyway.
+    outputGainPending = deferOutputGain;
+    if (!deferOutputGain)
+        outputGain = FastMath::exp10(s.outputTrimDb / 20.0);
     peakGain = 10001.0;
     outputGainDb = s.outputTrimDb;
     settingsChanged = true;
@@ -835,6 +884,7 @@ void FetCompressor::updateOutputGain()
     {
         outputGainDb = g;
         outputGain = FastMath::exp10(g / 20.0);
+        outputGainPending = false;
     }
 }
 
@@ -916,10 +966,15 @@ void FetCompressor::process(float* const* ch, int n, int N)
             knob = rampRemaining == 0 ? knobTarget : knob + knobStep;
             changed = true;
             moveStateToKnob(old, knob);
-            applySettings(settingsFor(knob, followedLevelDb));
+            installSettings(settingsForCached(knob, followedLevelDb), true);
         }
 
         correctionTick(changed);
+        if (outputGainPending)
+        {
+            outputGain = FastMath::exp10(outputGainDb / 20.0);
+            outputGainPending = false;
+        }
 
         const __m128d x = _mm_set_pd(nc >= 2 ? sanitised(ch[1][i]) : 0.0, sanitised(ch[0][i]));
         const __m128d u = _mm_mul_pd(_mm_set1_pd(preGain), x);

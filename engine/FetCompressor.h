@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 // A component-level FET compressor with one knob and loudness compensation: 4x oversampled FET
 // stage, shared (stereo-linked) sidechain with soft knee, diode-fed two-capacitor timing network,
@@ -121,6 +122,9 @@ private:
     };
 
     void refreshTimingSteps() noexcept;
+    void installSettings(const KnobSettings& s, bool deferOutputGain) noexcept;
+    KnobSettings settingsForCached(double knob, double levelDb) noexcept;
+    double cachedPow(int slot, double x, double y) noexcept;
     struct ModelInputs
     {
         double a, sum;
@@ -209,6 +213,18 @@ private:
     double kPower = 0.0;
     double inPower = 0.0, inPowerSlow = 0.0;
     double warmUpSeconds = 0.4;
+
+    // Powers and a logarithm of the knob mapping with the exact arguments they were computed for.
+    struct PowCache
+    {
+        double x = std::numeric_limits<double>::quiet_NaN(), y = 0.0, result = 0.0;
+    };
+    std::array<PowCache, 3> powCache{};
+    struct
+    {
+        double x = std::numeric_limits<double>::quiet_NaN(), result = 0.0;
+    } logCache;
+    bool outputGainPending = false;
 
     double outputGainDb = 0.0;
     int32_t correctionCountdown = 0;
