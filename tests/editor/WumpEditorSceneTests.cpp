@@ -175,9 +175,18 @@ TEST_P(WumpEditorRegions, RepaintsWithDrumAudioMatchAFullRepaint)
     bool sawTomArms = false, sawCymbalArms = false, sawBounce = false, sawGlow = false, sawPuff = false;
     for (int tick = 1; tick <= 360; ++tick)
     {
+        // Knob moves while the drums play: castle fades under bounces.
+        if (tick == 150)
+            rig.setKnob(45.0f);
+        if (tick == 250)
+            rig.setKnob(90.0f);
         drums.render(buffer);
         rig.processor.processBlock(buffer, midi);
         rig.tick(1.0f / 60.0f);
+        if (tick == 153 || tick == 253)
+        {
+            ASSERT_LT(WumpEditorProbe::fade(*rig), 1.0f);
+        }
         paintRegions(*rig, screen, rig.repaints);
         rig.repaints.clear();
 
@@ -187,7 +196,7 @@ TEST_P(WumpEditorRegions, RepaintsWithDrumAudioMatchAFullRepaint)
         sawGlow = sawGlow || WumpEditorProbe::lampGlow(*rig) > 0.3f;
         sawPuff = sawPuff || WumpEditorProbe::blower(*rig) > 0.0f;
 
-        if (tick % 20 == 0)
+        if (tick % 20 == 0 || tick == 152 || tick == 254)
         {
             juce::Point<int> where;
             const auto full = render(*rig);
