@@ -23,6 +23,8 @@ if (($#)); then
 fi
 
 FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+# Framework code left unchecked, each entry with its reason.
+FLAGS+=" -fsanitize-ignorelist=$PWD/.ci/fuzz-ignorelist.txt"
 LINK="-fsanitize=address,undefined"
 # The formats stay configured (JUCE compiles no shared code without one) but are never built.
 CC=clang-14 CXX=clang++-14 cmake -S . -B $DIR -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstdint>
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+
 namespace
 {
 juce::MemoryBlock commonJson;

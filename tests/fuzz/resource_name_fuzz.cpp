@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const auto* text = reinterpret_cast<const char*>(data);

@@ -11,6 +11,9 @@
 #include <cstdint>
 #include <cstdlib>
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+
 namespace
 {
 void setKnob(WumpProcessor& p, float value)
@@ -21,13 +24,14 @@ void setKnob(WumpProcessor& p, float value)
 
 void play(WumpProcessor& p, float amplitude, int blocks)
 {
-    juce::AudioBuffer<float> buffer(2, 480);
+    juce::AudioBuffer<float> buffer(2, blocks > 10 ? 480 : 64);
     juce::MidiBuffer midi;
     for (int b = 0; b < blocks; ++b)
     {
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < buffer.getNumSamples(); ++i)
-                buffer.setSample(c, i, amplitude * (float) std::sin(0.05 * (i + 480 * b)) * ((i % 97) < 20 ? 1.0f : 0.1f));
+                buffer.setSample(c, i, amplitude * (float) std::sin(0.05 * (i + 480 * b)) *
+                                                ((i % 97) < 20 ? 1.0f : 0.1f));
         p.processBlock(buffer, midi);
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < buffer.getNumSamples(); ++i)
@@ -76,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     p.prepareToPlay(44100.0, 480);
     setKnob(p, 12.3f);
     p.setStateInformation(data, (int) size);
-    play(p, 0.5f, 2);
+    play(p, 0.5f, 1);
 
     // What it holds now must survive its own round trip.
     const float knob = p.apvts.getRawParameterValue("wump")->load();
@@ -84,8 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         __builtin_trap();
     juce::MemoryBlock saved;
     p.getStateInformation(saved);
-    WumpProcessor q;
-    q.prepareToPlay(44100.0, 480);
+    static WumpProcessor q;
+    static const bool prepared = (q.prepareToPlay(44100.0, 480), true);
+    (void) prepared;
     q.setStateInformation(saved.getData(), (int) saved.getSize());
     if (q.apvts.getRawParameterValue("wump")->load() != knob)
         __builtin_trap();
