@@ -461,30 +461,49 @@ void FetCompressor::setSidechain(double c1, double c2, double peak) noexcept
     peakV = peak;
 }
 
-void FetCompressor::timingStep(double u) noexcept
+// The sidechain voltages live in registers through a sample's four sub-steps.
+__attribute__((always_inline)) inline void FetCompressor::timingStep(double u,
+                                                                     SidechainState& sc) const noexcept
 {
-    const TimingStep& step = u > vC1 ? chargeStep : releaseStep;
-    const double r1 = step.onePlusF * vC1 + timingHM * vC2 + step.ga * u * dtOs / c1Farads;
-    const double r2 = timingHG2 * vC1 + timingOnePlusO * vC2;
-    const double n1 = (r1 * timingOneMinusO - timingA12 * r2) / step.det;
-    const double n2 = (r2 * step.oneMinusF - timingA21 * r1) / step.det;
-    vC1 = flushed(n1);
-    vC2 = flushed(n2);
+    const double c1 = sc.c1, c2 = sc.c2;
+    const double r2 = timingHG2 * c1 + timingOnePlusO * c2;
+    double n1, n2;
+    // A branch, not a select: while the drive stays below C1 (the usual case) the discharge step,
+    // which needs nothing of the drive, is taken at once without waiting for the drive.
+    if (__builtin_expect(u > c1, 0))
+    {
+        const TimingStep& step = chargeStep;
+        const double r1 = step.onePlusF * c1 + timingHM * c2 + step.ga * u * dtOs / c1Farads;
+        n1 = (r1 * timingOneMinusO - timingA12 * r2) / step.det;
+        n2 = (r2 * step.oneMinusF - timingA21 * r1) / step.det;
+    }
+    else
+    {
+        // With no attack conductance the charging term is +0 (the drive is never negative) and
+        // adding it changes nothing.
+        const TimingStep& step = releaseStep;
+        const double r1 = step.onePlusF * c1 + timingHM * c2;
+        n1 = (r1 * timingOneMinusO - timingA12 * r2) / step.det;
+        n2 = (r2 * step.oneMinusF - timingA21 * r1) / step.det;
+    }
+    sc.c1 = flushed(n1);
+    sc.c2 = flushed(n2);
 }
 
-double FetCompressor::gainElement(double d) noexcept
+__attribute__((always_inline)) inline double FetCompressor::gainElement(double d,
+                                                                        SidechainState& sc) const noexcept
 {
     const double L = 10.0 * d;
     const double e = softKnee(L - threshold, 0.329 * threshold);
     const double u = std::min(rail, e * scGain);
-    timingStep(u);
+    timingStep(u, sc);
     const double e2 = softKnee(L - threshold2, 0.329 * threshold2);
     const double u2 = std::min(rail, e2 * peakGain);
-    if (u2 > peakV)
-        peakV += (u2 - peakV) * peakAttackOs;
+    if (u2 > sc.peak)
+        sc.peak += (u2 - sc.peak) * peakAttackOs;
     else
-        peakV = flushed(peakV * peakReleaseOs);
-    const double v = vC1 + peakV;
+        sc.peak = flushed(sc.peak * peakReleaseOs);
+    const double v = sc.c1 + sc.peak;
     if (v > 0.0)
         return rho0 * (1.0 + FastMath::pow1062(v / 0.958));
     return rho0;
@@ -995,6 +1014,7 @@ void FetCompressor::process(float* const* ch, int n, int N)
         const ModelInputs modelInputs = modelKnobPoints(ch, nc, i, P / preGain);
 
         double rho = rho0;
+        SidechainState sc{vC1, vC2, peakV};
         for (int k = 0; k < 4; ++k)
         {
             // The model groups are independent of the sidechain: spread between the sub-steps, the
@@ -1003,7 +1023,7 @@ void FetCompressor::process(float* const* ch, int n, int N)
                 runModels(modelInputs, k);
             // max(detector 0, detector 1), kept in a register from sub-step to sub-step.
             const double d = _mm_cvtsd_f64(nc >= 2 ? _mm_max_sd(det, _mm_unpackhi_pd(det, det)) : det);
-            rho = gainElement(d);
+            rho = gainElement(d, sc);
             // The FET stage, both channels at once with this sub-step's rho.
             const double W = rho / twoS + rho * rho / fourS;
             const double onePlusRho = 1.0 + rho;
@@ -1018,6 +1038,10 @@ void FetCompressor::process(float* const* ch, int n, int N)
             sub[k] = _mm_mul_pd(_mm_set1_pd(1.0 + rho0), X);
             det = _mm_andnot_pd(absMask, sub[k]);
         }
+
+        vC1 = sc.c1;
+        vC2 = sc.c2;
+        peakV = sc.peak;
 
         // The logarithm only where it can raise the block's maximum: a ratio more than 1e-12 below
         // the largest so far gives the smaller value whatever the last bits (log10 is within an ulp).

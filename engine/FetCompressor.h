@@ -133,8 +133,12 @@ private:
     };
     void runModels(const ModelInputs& in, int phase) noexcept;
     void runModelsScalar(const ModelInputs& in) noexcept;
-    double gainElement(double d) noexcept;
-    void timingStep(double u) noexcept;
+    struct SidechainState
+    {
+        double c1, c2, peak;
+    };
+    double gainElement(double d, SidechainState& sc) const noexcept;
+    void timingStep(double u, SidechainState& sc) const noexcept;
     void learnPartLevel(const float* const* channels, int numChannels, int i);
     ModelInputs modelKnobPoints(const float* const* channels, int numChannels, int i, double inputPeak);
     void correctionTick(bool changed);
