@@ -1,6 +1,7 @@
 #include "kw/controls/Lane.h"
 
 #include "kw/art/ArtSet.h"
+#include "kw/controls/ReadoutBox.h"
 #include "kw/look/Palette.h"
 
 #include <cmath>
@@ -65,25 +66,7 @@ void Lane::paint(juce::Graphics& g)
     const float x = bounds.getX(), y = bounds.getY(), w = bounds.getWidth(), h = bounds.getHeight();
     const float density = art != nullptr ? art->densityFor(g) : 1.0f;
 
-    bool bezelDrawn = false;
-    if (art != nullptr && art->bezel != nullptr && w > 0.0f && h > 0.0f)
-    {
-        const auto& image = art->bezel->image(density);
-        if (image.isValid())
-        {
-            g.drawImage(image, bounds, juce::RectanglePlacement::stretchToFit);
-            bezelDrawn = true;
-        }
-    }
-
-    if (!bezelDrawn && (art == nullptr || art->panel == nullptr))
-    {
-        g.setColour(juce::Colour(palette::background).darker(0.4f));
-        g.fillRoundedRectangle(bounds, 3.0f);
-        g.setColour(juce::Colour(palette::edge));
-        g.drawRoundedRectangle(x + 0.5f, y + 0.5f, juce::jmax(0.0f, w - 1.0f), juce::jmax(0.0f, h - 1.0f),
-                               3.0f, 1.0f);
-    }
+    drawReadoutBox(g, art, bounds, density, 3.0f);
 
     const float inset = 0.22f * h;
     const float bandWidth = juce::jmax(0.0f, w - 2.0f * inset);

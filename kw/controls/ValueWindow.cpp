@@ -2,6 +2,7 @@
 
 #include "kw/art/ArtSet.h"
 #include "kw/art/GlyphText.h"
+#include "kw/controls/ReadoutBox.h"
 #include "kw/look/Palette.h"
 
 namespace kw
@@ -57,25 +58,7 @@ void ValueWindow::paint(juce::Graphics& g)
     const float x = bounds.getX(), y = bounds.getY(), w = bounds.getWidth(), h = bounds.getHeight();
     const float density = art != nullptr ? art->densityFor(g) : 1.0f;
 
-    bool bezelDrawn = false;
-    if (art != nullptr && art->bezel != nullptr && w > 0.0f && h > 0.0f)
-    {
-        const auto& image = art->bezel->image(density);
-        if (image.isValid())
-        {
-            g.drawImage(image, bounds, juce::RectanglePlacement::stretchToFit);
-            bezelDrawn = true;
-        }
-    }
-
-    if (!bezelDrawn && (art == nullptr || art->panel == nullptr))
-    {
-        g.setColour(juce::Colour(palette::background).darker(0.4f));
-        g.fillRoundedRectangle(bounds, 4.0f);
-        g.setColour(juce::Colour(palette::edge));
-        g.drawRoundedRectangle(x + 0.5f, y + 0.5f, juce::jmax(0.0f, w - 1.0f), juce::jmax(0.0f, h - 1.0f),
-                               4.0f, 1.0f);
-    }
+    drawReadoutBox(g, art, bounds, density, 4.0f);
 
     if (valueText.isEmpty())
         return;
