@@ -98,17 +98,22 @@ void WumpProcessor::raise(std::atomic<float>& held, float value) noexcept
     }
 }
 
+void WumpProcessor::clearOutputsWithoutInput(juce::AudioBuffer<float>& buffer) const noexcept
+{
+    const int numIn = getTotalNumInputChannels();
+    const int numOut = getTotalNumOutputChannels();
+    for (int c = numIn; c < numOut && c < buffer.getNumChannels(); ++c)
+        buffer.clear(c, 0, buffer.getNumSamples());
+}
+
 void WumpProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
 
-    const int numIn = getTotalNumInputChannels();
-    const int numOut = getTotalNumOutputChannels();
-    const int N = buffer.getNumSamples();
-    for (int c = numIn; c < numOut && c < buffer.getNumChannels(); ++c)
-        buffer.clear(c, 0, N);
+    clearOutputsWithoutInput(buffer);
 
-    const int n = std::min(buffer.getNumChannels(), numOut);
+    const int N = buffer.getNumSamples();
+    const int n = std::min(buffer.getNumChannels(), getTotalNumOutputChannels());
 
     applyRestoredLevel();
 
@@ -141,14 +146,11 @@ void WumpProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce:
 {
     juce::ScopedNoDenormals noDenormals;
 
-    const int numIn = getTotalNumInputChannels();
-    const int numOut = getTotalNumOutputChannels();
-    const int N = buffer.getNumSamples();
-    for (int c = numIn; c < numOut && c < buffer.getNumChannels(); ++c)
-        buffer.clear(c, 0, N);
+    clearOutputsWithoutInput(buffer);
 
     float* const* channels = buffer.getArrayOfWritePointers();
-    compressor.processBypassed(channels, std::min(buffer.getNumChannels(), numOut), N);
+    compressor.processBypassed(channels, std::min(buffer.getNumChannels(), getTotalNumOutputChannels()),
+                               buffer.getNumSamples());
 
     grPeakDb.store(0.0f);
     blockCounter.fetch_add(1);

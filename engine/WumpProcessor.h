@@ -66,6 +66,7 @@ public:
 private:
     void applyRestoredLevel() noexcept;
     static void raise(std::atomic<float>& held, float value) noexcept;
+    void clearOutputsWithoutInput(juce::AudioBuffer<float>& buffer) const noexcept;
 
     std::atomic<float>* wumpValue = nullptr;
     FetCompressor compressor;
