@@ -1,10 +1,12 @@
 // processBlock cost per sample frame and as a real-time factor (seconds of audio per CPU second).
+#include "engine/FastMath.h"
 #include "engine/WumpProcessor.h"
 #include "tests/engine/DrumSignal.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -146,8 +148,31 @@ void ordinaryProgramme(benchmark::State& state)
     }
     report(state, fs, frames);
 }
+// Latency, not throughput, of the sidechain's power: each call waits for the one before, as the
+// sub-steps do.
+template <double (*Power)(double)> void powerLatency(benchmark::State& state)
+{
+    double x = 1.7;
+    for (auto _ : state)
+    {
+        x = 1.5 + 1e-3 * Power(x);
+        benchmark::DoNotOptimize(x);
+    }
+}
+
+double standardPower(double x)
+{
+    return std::pow(x, 1.062);
+}
+
+double sidechainPower(double x)
+{
+    return FastMath::pow1062(x);
+}
 } // namespace
 
+BENCHMARK_TEMPLATE(powerLatency, standardPower);
+BENCHMARK_TEMPLATE(powerLatency, sidechainPower);
 BENCHMARK(processBlockCase)->Apply(allCases)->MinTime(0.2);
 BENCHMARK(ordinaryProgramme)->MinTime(0.5);
 BENCHMARK(tailIntoSilence)->MinTime(0.5);
