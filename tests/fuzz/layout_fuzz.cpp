@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     docs.addDocument(static_cast<const char*>(commonJson.getData()), (int) commonJson.getSize());
     docs.addDocument(reinterpret_cast<const char*>(data), (int) size);
 
-    for (const char* path : {"", ".", "..", "design", "design.width", "layout.content.0", "frames.lamp.", "a..b",
-                             "layout", "glyphs.order", "knob.startDegrees"})
+    for (const char* path : {"", ".", "..", "design", "design.width", "layout.content.0", "frames.lamp.",
+                             "a..b", "layout", "glyphs.order", "knob.startDegrees"})
         (void) docs.find(path);
     for (const char* name : {"content", "logo", "room", "", "castle.pivot"})
     {

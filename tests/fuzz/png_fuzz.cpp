@@ -54,7 +54,7 @@ void repairCrcs(std::vector<std::uint8_t>& png)
             return;
         const auto crc = crc32(&png[at + 4], 4 + (std::size_t) length);
         for (int k = 0; k < 4; ++k)
-            png[at + 8 + (std::size_t) length + (std::size_t) k] = (std::uint8_t) (crc >> (24 - 8 * k));
+            png[at + 8 + (std::size_t) length + (std::size_t) k] = (std::uint8_t)(crc >> (24 - 8 * k));
         at += 12 + (std::size_t) length;
     }
 }

@@ -30,8 +30,8 @@ void play(WumpProcessor& p, float amplitude, int blocks)
     {
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < buffer.getNumSamples(); ++i)
-                buffer.setSample(c, i, amplitude * (float) std::sin(0.05 * (i + 480 * b)) *
-                                                ((i % 97) < 20 ? 1.0f : 0.1f));
+                buffer.setSample(
+                    c, i, amplitude * (float) std::sin(0.05 * (i + 480 * b)) * ((i % 97) < 20 ? 1.0f : 0.1f));
         p.processBlock(buffer, midi);
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < buffer.getNumSamples(); ++i)
@@ -48,7 +48,9 @@ void writeSeeds(const juce::File& folder)
         const char* name;
         float knob, amplitude;
         int blocks;
-    } seeds[] = {{"fresh", 35.0f, 0.0f, 0}, {"quiet", 0.0f, 0.02f, 200}, {"loud", 100.0f, 0.9f, 1200},
+    } seeds[] = {{"fresh", 35.0f, 0.0f, 0},
+                 {"quiet", 0.0f, 0.02f, 200},
+                 {"loud", 100.0f, 0.9f, 1200},
                  {"mid", 57.3f, 0.2f, 600}};
     for (const auto& s : seeds)
     {

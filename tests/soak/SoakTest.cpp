@@ -60,20 +60,62 @@ void* allocateAligned(std::size_t size, std::align_val_t alignment)
 }
 } // namespace
 
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
-void* operator new(std::size_t size, std::align_val_t a) { return allocateAligned(size, a); }
-void* operator new[](std::size_t size, std::align_val_t a) { return allocateAligned(size, a); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void* operator new(std::size_t size)
+{
+    return allocate(size);
+}
+void* operator new[](std::size_t size)
+{
+    return allocate(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return allocate(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return allocate(size);
+}
+void* operator new(std::size_t size, std::align_val_t a)
+{
+    return allocateAligned(size, a);
+}
+void* operator new[](std::size_t size, std::align_val_t a)
+{
+    return allocateAligned(size, a);
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept
+{
+    std::free(p);
+}
 
 namespace
 {
@@ -140,7 +182,8 @@ public:
         }
         if (n > 0 && chance(1.0 / 40.0))
         {
-            const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+            const float bad[] = {std::numeric_limits<float>::quiet_NaN(),
+                                 std::numeric_limits<float>::infinity(),
                                  -std::numeric_limits<float>::infinity()};
             const float value = bad[integer(0, 2)];
             const bool wholeBlock = chance(0.1);
@@ -184,22 +227,27 @@ private:
             return 0.0;
         switch (kind)
         {
-            case silence: return 0.0;
-            case noise: return level * uniform(-1.0, 1.0);
-            case drums:
-            {
-                const double since = std::fmod(t, hitEvery);
-                const double env = std::exp(-since / 0.04);
-                return std::min(1.0, 4.0 * level) * env *
-                       (0.7 * std::sin(6.283185307179586 * frequency * 0.1 * since) + 0.3 * uniform(-1.0, 1.0));
-            }
-            case fullScale: return std::sin(6.283185307179586 * frequency * t) >= 0.0 ? 1.0 : -1.0;
-            case dc: return dcValue;
-            case impulses:
-                if (channel == 0)
-                    impulse = chance(8.0 / fs) ? (chance(0.5) ? 1.0 : -1.0) : 0.0;
-                return impulse;
-            case numKinds: break;
+        case silence:
+            return 0.0;
+        case noise:
+            return level * uniform(-1.0, 1.0);
+        case drums:
+        {
+            const double since = std::fmod(t, hitEvery);
+            const double env = std::exp(-since / 0.04);
+            return std::min(1.0, 4.0 * level) * env *
+                   (0.7 * std::sin(6.283185307179586 * frequency * 0.1 * since) + 0.3 * uniform(-1.0, 1.0));
+        }
+        case fullScale:
+            return std::sin(6.283185307179586 * frequency * t) >= 0.0 ? 1.0 : -1.0;
+        case dc:
+            return dcValue;
+        case impulses:
+            if (channel == 0)
+                impulse = chance(8.0 / fs) ? (chance(0.5) ? 1.0 : -1.0) : 0.0;
+            return impulse;
+        case numKinds:
+            break;
         }
         return 0.0;
     }
@@ -260,9 +308,10 @@ StateFields readState(const juce::MemoryBlock& blob)
 
 juce::String describe(const StateFields& f)
 {
-    return "knob " + juce::String(f.knob) + (f.hasLevel ? ", level " + juce::String(f.levelDb, 6) + " dB over " +
-                                                              juce::String(f.seconds) + " s"
-                                                        : juce::String(", no level"));
+    return "knob " + juce::String(f.knob) +
+           (f.hasLevel
+                ? ", level " + juce::String(f.levelDb, 6) + " dB over " + juce::String(f.seconds) + " s"
+                : juce::String(", no level"));
 }
 
 // Installs a restored level and refreshes the saved copies without learning anything.
@@ -388,9 +437,9 @@ protected:
     void fail(int run, int block, int channel, int sample, float value, const char* what)
     {
         if (failures++ == 0)
-            firstFailure = juce::String(what) + " (run " + juce::String(run) + ", block " + juce::String(block) +
-                           ", channel " + juce::String(channel) + ", sample " + juce::String(sample) + ": " +
-                           juce::String(value) + ")";
+            firstFailure = juce::String(what) + " (run " + juce::String(run) + ", block " +
+                           juce::String(block) + ", channel " + juce::String(channel) + ", sample " +
+                           juce::String(sample) + ": " + juce::String(value) + ")";
     }
 
     // The editor's tick: take the four values by exchange and read the counter.
@@ -418,9 +467,8 @@ protected:
     {
         const auto& x = exchangesOfRun;
         const char* names[] = {"grPeakDb", "lowBandPeak", "midBandPeak", "highBandPeak"};
-        const auto record = [this](std::int32_t b) -> const BlockRecord& {
-            return records[(size_t) (b & (ringSize - 1))];
-        };
+        const auto record = [this](std::int32_t b) -> const BlockRecord&
+        { return records[(size_t) (b & (ringSize - 1))]; };
         if (endBlock - firstBlock >= ringSize)
             return;
         size_t first = 0; // first exchange that may have seen block b
@@ -441,7 +489,8 @@ protected:
             bool grCleared = false;
             for (std::int32_t c = b + 1; c <= std::min(x[last].after, endBlock - 1); ++c)
                 grCleared = grCleared || record(c).bypassed.load();
-            const float raised[4] = {r.bypassed ? 0.0f : r.gr.load(), r.low.load(), r.mid.load(), r.high.load()};
+            const float raised[4] = {r.bypassed ? 0.0f : r.gr.load(), r.low.load(), r.mid.load(),
+                                     r.high.load()};
             for (int v = grCleared ? 1 : 0; v < 4; ++v)
                 if (taken[v] < raised[v])
                 {
@@ -454,7 +503,8 @@ protected:
         for (size_t k = 1; k < x.size(); ++k)
         {
             float most[4] = {0, 0, 0, 0};
-            for (std::int32_t b = std::max(firstBlock, x[k - 1].before); b <= std::min(x[k].after, endBlock - 1); ++b)
+            for (std::int32_t b = std::max(firstBlock, x[k - 1].before);
+                 b <= std::min(x[k].after, endBlock - 1); ++b)
             {
                 const auto& r = record(b);
                 most[0] = std::max(most[0], r.gr.load());
@@ -572,8 +622,7 @@ protected:
     juce::String firstFailure;
 
     // Message thread's tallies.
-    long exchanges = 0, checkedBlocks = 0, lostValues = 0, roundTrips = 0,
-         verifiedStates = 0;
+    long exchanges = 0, checkedBlocks = 0, lostValues = 0, roundTrips = 0, verifiedStates = 0;
 };
 
 TEST_F(Soak, AudioAndMessageThreadsTogether)
@@ -582,7 +631,8 @@ TEST_F(Soak, AudioAndMessageThreadsTogether)
     const double budget = envDouble("WUMP_SOAK_SECONDS", 20.0);
     checker.prepareToPlay(48000.0, maxBlock);
     const auto start = std::chrono::steady_clock::now();
-    const auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+    const auto elapsed = [&]
+    { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
 
     Programme choices(seed + 1);
     int runs = 0;
@@ -615,13 +665,13 @@ TEST_F(Soak, AudioAndMessageThreadsTogether)
             return;
     }
 
-    std::printf("soak: seed %u, %d runs, %.1f s wall, %ld blocks (%ld bypassed), %.4f h of audio, %ld automation moves, "
+    std::printf("soak: seed %u, %d runs, %.1f s wall, %ld blocks (%ld bypassed), %.4f h of audio, %ld "
+                "automation moves, "
                 "%ld non-finite inputs, %ld state round trips (%ld saved states restored elsewhere), "
                 "%ld exchanges (checked against the values of %ld blocks), largest output %.3f "
                 "(bound %.1f)\n",
-                seed, runs, elapsed(), blocks, bypassedBlocks, audioSeconds / 3600.0, automationMoves, nonFiniteFed,
-                roundTrips, verifiedStates, exchanges, checkedBlocks, maxOutput,
-                outputBound());
+                seed, runs, elapsed(), blocks, bypassedBlocks, audioSeconds / 3600.0, automationMoves,
+                nonFiniteFed, roundTrips, verifiedStates, exchanges, checkedBlocks, maxOutput, outputBound());
     EXPECT_GT(checkedBlocks, 0);
     EXPECT_GT(roundTrips, 0);
 }
