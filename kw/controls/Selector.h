@@ -11,7 +11,9 @@ class ArtSet;
 class Selector : public juce::ComboBox
 {
 public:
-    enum Mode
+    // Int-valued with a fixed type, so that any value a caller stores is a valid Mode (and
+    // every value other than cycle opens the list).
+    enum Mode : int
     {
         popupList = 0,
         cycle = 1

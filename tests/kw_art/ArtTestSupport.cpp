@@ -47,7 +47,9 @@ ArtTable& ArtTable::add(const std::string& resourceName, const juce::MemoryBlock
 {
     auto entry = std::make_unique<Entry>();
     entry->name = resourceName;
-    entry->bytes = bytes;
+    // JUCE copies an empty block with memcpy from null, which is undefined.
+    if (bytes.getSize() > 0)
+        entry->bytes = bytes;
     entry->owner = this;
     {
         std::lock_guard<std::mutex> hold(registry().lock);

@@ -11,6 +11,9 @@
 
 namespace
 {
+// Held for the whole run (see above); kept in a global so leak checkers see it as reachable.
+Display* keptOpen = nullptr;
+
 struct WindowManagerAtoms
 {
     WindowManagerAtoms()
@@ -38,6 +41,7 @@ struct WindowManagerAtoms
             for (const char* atom : atoms)
                 XInternAtom(display, atom, False);
             XSync(display, False);
+            keptOpen = display;
         }
     }
 };
