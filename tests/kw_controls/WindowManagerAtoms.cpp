@@ -2,7 +2,7 @@
 // and then use them unchecked: on a bare X server (Xvfb, no window manager)
 // they are 0 and creating any desktop window ends the process with BadAtom.
 // Before JUCE first talks to the server, make sure those atoms exist; the
-// connection stays open so that the server keeps them for the whole run.
+// connection stays open until exit so that the server keeps them for the whole run.
 // Kept apart from JUCE's headers, which clash with Xlib's macros.
 
 #include <X11/Xlib.h>
@@ -11,9 +11,6 @@
 
 namespace
 {
-// Held for the whole run (see above); kept in a global so leak checkers see it as reachable.
-Display* keptOpen = nullptr;
-
 struct WindowManagerAtoms
 {
     WindowManagerAtoms()
@@ -22,7 +19,8 @@ struct WindowManagerAtoms
         if (name == nullptr || *name == 0)
             return;
 
-        if (Display* display = XOpenDisplay(name))
+        display = XOpenDisplay(name);
+        if (display != nullptr)
         {
             const char* atoms[] = {"WM_PROTOCOLS",
                                    "WM_TAKE_FOCUS",
@@ -41,9 +39,17 @@ struct WindowManagerAtoms
             for (const char* atom : atoms)
                 XInternAtom(display, atom, False);
             XSync(display, False);
-            keptOpen = display;
         }
     }
+
+    // Closed only at exit, after JUCE has let go of the server.
+    ~WindowManagerAtoms()
+    {
+        if (display != nullptr)
+            XCloseDisplay(display);
+    }
+
+    Display* display = nullptr;
 };
 
 const WindowManagerAtoms windowManagerAtoms;
