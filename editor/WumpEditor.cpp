@@ -592,6 +592,104 @@ juce::AffineTransform WumpEditor::sweatTransform(float progress) const
 }
 
 //==============================================================================
+namespace
+{
+// Side of the square tiles, in image pixels, by which layers are searched for visible pixels.
+constexpr int tileSide = 8;
+
+int densityForScale(float pixelScale)
+{
+    return juce::jlimit(1, 3, (int) std::ceil(pixelScale - 0.001f));
+}
+
+bool onWholePixels(float v)
+{
+    return std::abs(v - std::round(v)) < 0.001f;
+}
+} // namespace
+
+const juce::Image& WumpEditor::layerImage(const juce::String& name, float pixelScale) const
+{
+    static const juce::Image none;
+    if (densityForScale(pixelScale) == warmDensity)
+    {
+        const auto cached = warmCache.find(name);
+        if (cached != warmCache.end() && cached->second.isValid())
+            return cached->second;
+    }
+    const auto* layer = art.layer(name);
+    return layer != nullptr ? layer->image(pixelScale) : none;
+}
+
+const WumpEditor::ImageFacts& WumpEditor::factsOf(const juce::Image& image) const
+{
+    auto& facts = imageFacts[image.getPixelData()];
+    if (facts.image.isValid())
+        return facts;
+
+    facts.image = image;
+    const int w = image.getWidth(), h = image.getHeight();
+    if (image.getFormat() != juce::Image::ARGB)
+    {
+        facts.opaque = image.getFormat() == juce::Image::RGB;
+        return facts;
+    }
+
+    const juce::Image::BitmapData data(image, juce::Image::BitmapData::readOnly);
+    bool opaque = true;
+    std::vector<bool> row;
+    for (int ty = 0; ty < h; ty += tileSide)
+    {
+        const int rows = std::min(tileSide, h - ty);
+        row.assign((size_t) (w + tileSide - 1) / tileSide, false);
+        for (int y = ty; y < ty + rows; ++y)
+        {
+            const auto* line = data.getLinePointer(y);
+            for (int x = 0; x < w; ++x)
+            {
+                const auto alpha =
+                    reinterpret_cast<const juce::PixelARGB*>(line + x * data.pixelStride)->getAlpha();
+                opaque = opaque && alpha == 255;
+                if (alpha != 0)
+                    row[(size_t) (x / tileSide)] = true;
+            }
+        }
+        // Each run of tiles with something to show, as one strip.
+        for (size_t i = 0; i < row.size();)
+        {
+            if (!row[i])
+            {
+                ++i;
+                continue;
+            }
+            size_t j = i;
+            while (j < row.size() && row[j])
+                ++j;
+            const int x0 = (int) i * tileSide;
+            const juce::Rectangle<int> strip(x0, ty, std::min(w, (int) j * tileSide) - x0, rows);
+            // A strip under one of the same width grows it instead.
+            auto same = std::find_if(facts.visible.begin(), facts.visible.end(),
+                                     [&](const juce::Rectangle<int>& r) {
+                                         return r.getX() == strip.getX() &&
+                                                r.getWidth() == strip.getWidth() &&
+                                                r.getBottom() == strip.getY();
+                                     });
+            if (same != facts.visible.end())
+                same->setHeight(same->getHeight() + rows);
+            else
+                facts.visible.push_back(strip);
+            i = j;
+        }
+    }
+    facts.opaque = opaque;
+    // Worth clipping to only when it leaves out a good part of the image.
+    double area = 0.0;
+    for (const auto& r : facts.visible)
+        area += (double) r.getWidth() * r.getHeight();
+    facts.sparse = area < 0.8 * (double) w * h;
+    return facts;
+}
+
 void WumpEditor::drawLayer(juce::Graphics& g, const juce::String& name, juce::Rectangle<float> rect,
                            const juce::AffineTransform& t, float opacity) const
 {
@@ -604,28 +702,37 @@ void WumpEditor::drawLayer(juce::Graphics& g, const juce::String& name, juce::Re
     if (!g.clipRegionIntersects(rect.transformedBy(toComponent).getSmallestIntegerContainer().expanded(1)))
         return;
 
-    juce::Graphics::ScopedSaveState state(g);
     const float k = std::sqrt(std::abs(t.getDeterminant()));
     const float p = art.densityFor(g);
+    const float pixelScale = k * p;
+    const int n = densityForScale(pixelScale);
+    const auto& image = layerImage(name, pixelScale);
+    if (!image.isValid() || image.getWidth() <= 0 || image.getHeight() <= 0)
+        return;
+
+    juce::Graphics::ScopedSaveState state(g);
+    // Only the tiles that show anything are drawn: the rest would leave every pixel as it was.
+    const auto& facts = factsOf(image);
+    if (facts.sparse && quickPaint)
+    {
+        const auto placed = juce::AffineTransform::scale(rect.getWidth() / (float) image.getWidth(),
+                                                         rect.getHeight() / (float) image.getHeight())
+                                .translated(rect.getX(), rect.getY())
+                                .followedBy(toComponent);
+        juce::RectangleList<int> visible;
+        for (const auto& r : facts.visible)
+            visible.add(r.toFloat().expanded(2.0f).transformedBy(placed).getSmallestIntegerContainer());
+        if (!g.reduceClipRegion(visible))
+            return;
+    }
     g.addTransform(toComponent);
     g.setOpacity(std::min(opacity, 1.0f));
 
-    const float pixelScale = k * p;
-    const int n = juce::jlimit(1, 3, (int) std::ceil(pixelScale - 0.001f));
     // An unturned layer whose pixels land one to one on the device's is blitted, not resampled.
     if (t.mat01 == 0.0f && t.mat10 == 0.0f && std::abs(pixelScale - (float) n) < 0.002f * (float) n &&
         layer->slots[(size_t) n - 1].data != nullptr)
         g.setImageResamplingQuality(juce::Graphics::lowResamplingQuality);
-    if (n == warmDensity)
-    {
-        const auto cached = warmCache.find(name);
-        if (cached != warmCache.end() && cached->second.isValid())
-        {
-            g.drawImage(cached->second, rect, juce::RectanglePlacement::stretchToFit);
-            return;
-        }
-    }
-    layer->draw(g, rect, pixelScale, juce::RectanglePlacement::stretchToFit);
+    g.drawImage(image, rect, juce::RectanglePlacement::stretchToFit);
 }
 
 void WumpEditor::drawMaskedLayer(juce::Graphics& g, const juce::String& name, juce::Rectangle<float> rect,
@@ -665,7 +772,7 @@ void WumpEditor::drawStateLayer(juce::Graphics& g, juce::String (*nameOf)(int), 
         drawLayer(g, to, rectOf(to), t, 1.0f);
 }
 
-void WumpEditor::drawRoom(juce::Graphics& g, const juce::AffineTransform& t) const
+void WumpEditor::drawRoom(juce::Graphics& g, const juce::AffineTransform& t, bool overBackground) const
 {
     const auto room = layoutRect("room");
     if (fading())
@@ -674,25 +781,26 @@ void WumpEditor::drawRoom(juce::Graphics& g, const juce::AffineTransform& t) con
         drawMaskedLayer(g, roomLayerName(toState), room, room, roomToMask, t);
         return;
     }
-    // The panel under the scene is state 2's room already.
-    if (toState == 2 && t.isIdentity())
+    // The panel under the scene is state 2's room already, unless the base editor was told to leave it out.
+    if (toState == 2 && t.isIdentity() && !overBackground)
         return;
     drawLayer(g, roomLayerName(toState), room, t, 1.0f);
 }
 
-bool WumpEditor::drawSquashedRoom(juce::Graphics& g, juce::Rectangle<int> clip, float floorY) const
+std::vector<WumpEditor::SquashBand> WumpEditor::squashBands(juce::Graphics& g, juce::Rectangle<int> clip,
+                                                            float floorY) const
 {
     // The squash about the floor line, sampled by rows: each band of rows whose displacement rounds to
     // the same whole number of device pixels is the room shifted down by that many, a plain blit.
+    std::vector<SquashBand> bands;
     const float s = 1.0f - 0.012f * bounceShown;
     const float p = art.densityFor(g);
     if (!(p > 0.0f) || !(s < 1.0f) || !(s > 0.0f) || clip.isEmpty())
-        return false;
+        return bands;
     const float rowsPerPixel = s / ((1.0f - s) * p);
     const auto face = faceArea();
     const float c = faceScale();
-    const auto name = roomLayerName(toState);
-    const auto room = layoutRect("room");
+    const float roomTop = (float) face.getY() + layoutRect("room").getY() * c;
 
     int lower = clip.getBottom();
     for (int k = 0; lower > clip.getY() && k < 1000; ++k)
@@ -701,44 +809,115 @@ bool WumpEditor::drawSquashedRoom(juce::Graphics& g, juce::Rectangle<int> clip, 
         const int upper = std::max(clip.getY(), (int) std::lround((float) face.getY() + edge * c));
         if (upper < lower)
         {
-            juce::Graphics::ScopedSaveState state(g);
-            g.reduceClipRegion(juce::Rectangle<int>(clip.getX(), upper, clip.getWidth(), lower - upper));
-            drawLayer(g, name, room, juce::AffineTransform::translation(0.0f, (float) k / p), 1.0f);
+            SquashBand band;
+            band.rows = {clip.getX(), upper, clip.getWidth(), lower - upper};
+            band.shift = (float) k / p;
+            // Rows that the shifted room fills completely.
+            const int top = std::max(upper, (int) std::ceil(roomTop + band.shift * c - 0.001f));
+            band.filled = {clip.getX(), top, clip.getWidth(), std::max(lower - top, 0)};
+            bands.push_back(band);
         }
         lower = std::min(lower, upper);
     }
-    return true;
+    return bands;
+}
+
+void WumpEditor::drawSquashedRoom(juce::Graphics& g, const std::vector<SquashBand>& bands) const
+{
+    const auto name = roomLayerName(toState);
+    const auto room = layoutRect("room");
+    for (const auto& band : bands)
+    {
+        juce::Graphics::ScopedSaveState state(g);
+        g.reduceClipRegion(band.rows);
+        drawLayer(g, name, room, juce::AffineTransform::translation(0.0f, band.shift), 1.0f);
+    }
+}
+
+juce::Rectangle<int> WumpEditor::opaqueRoomArea(juce::Graphics& g) const
+{
+    // State 2's room is the base editor's panel, stretched over the face with any lettering on it.
+    const auto room = layoutRect("room");
+    if (!quickPaint)
+        return {};
+    if (!fading() && toState == 2 &&
+        (art.lettering != nullptr ||
+         room != juce::Rectangle<float>(0.0f, 0.0f, (float) designW, (float) designH)))
+        return {};
+    const float p = art.densityFor(g);
+    const float c = faceScale();
+    const int n = densityForScale(p);
+    if (room.isEmpty() || !(c > 0.0f) || std::abs(p - (float) n) >= 0.002f * (float) n)
+        return {};
+
+    const auto& image = layerImage(roomLayerName(fading() ? fromState : toState), p);
+    if (!image.isValid() || std::abs((float) image.getWidth() - room.getWidth() * p) > 0.01f ||
+        std::abs((float) image.getHeight() - room.getHeight() * p) > 0.01f || !factsOf(image).opaque)
+        return {};
+
+    // Blitted one to one onto whole device pixels, it leaves nothing of what lies under it.
+    const auto area = room.transformedBy(faceTransform());
+    const float physical = p / c;
+    for (const float v : {area.getX(), area.getY(), area.getRight(), area.getBottom()})
+        if (!onWholePixels(v) || !onWholePixels(v * physical))
+            return {};
+    return area.toNearestInt().getIntersection(faceArea());
 }
 
 void WumpEditor::paint(juce::Graphics& g)
 {
-    kw::EditorBase::paint(g);
-
     if (!sceneArtComplete())
     {
+        kw::EditorBase::paint(g);
         paintWalls(g, plainWalls);
         return;
     }
 
-    const int needed = juce::jlimit(1, 3, (int) std::ceil(art.densityFor(g) - 0.001f));
+    const int needed = densityForScale(art.densityFor(g));
     if (needed != warmDensity)
         warmArt(needed);
+
+    // Where an opaque room covers the face, what the base editor paints under it is never seen.
+    const auto opaqueRoom = opaqueRoomArea(g);
+    {
+        juce::Graphics::ScopedSaveState state(g);
+        g.excludeClipRegion(opaqueRoom);
+        if (!g.isClipEmpty())
+            kw::EditorBase::paint(g);
+    }
 
     const auto B = bounceOffset();
     const juce::AffineTransform identity;
 
-    drawRoom(g, identity);
-    if (bounceShown > 0.0f)
+    const auto room = layoutRect("room");
+    const float floorY = layoutRect("floorY").getY();
+    const juce::Rectangle<float> above(room.getX(), std::min(floorY, room.getY()), room.getWidth(),
+                                       std::max(floorY - room.getY(), 0.0f));
+    const auto aboveClip = above.transformedBy(faceTransform()).getSmallestIntegerContainer();
+    const auto bands =
+        bounceShown > 0.0f && !fading() ? squashBands(g, aboveClip, floorY) : std::vector<SquashBand>();
+    if (!opaqueRoom.isEmpty() && !fading())
     {
-        const auto room = layoutRect("room");
-        const float floorY = layoutRect("floorY").getY();
-        const juce::Rectangle<float> above(room.getX(), std::min(floorY, room.getY()), room.getWidth(),
-                                           std::max(floorY - room.getY(), 0.0f));
-        const auto clip = above.transformedBy(faceTransform()).getSmallestIntegerContainer();
-        if (fading() || !drawSquashedRoom(g, clip, floorY))
+        // An opaque room's rows are drawn plainly only where the squashed room will not cover them.
         {
             juce::Graphics::ScopedSaveState state(g);
-            g.reduceClipRegion(clip);
+            for (const auto& band : bands)
+                g.excludeClipRegion(band.filled);
+            drawRoom(g, identity, true);
+        }
+        drawSquashedRoom(g, bands);
+    }
+    else
+    {
+        drawRoom(g, identity, !opaqueRoom.isEmpty());
+        if (!bands.empty())
+        {
+            drawSquashedRoom(g, bands);
+        }
+        else if (bounceShown > 0.0f)
+        {
+            juce::Graphics::ScopedSaveState state(g);
+            g.reduceClipRegion(aboveClip);
             // A squash of at most 1.2 % moves rows, not pixels within them: nearest-row sampling keeps
             // the picture and costs a fraction of filtering the whole room.
             g.setImageResamplingQuality(juce::Graphics::lowResamplingQuality);
@@ -791,7 +970,6 @@ void WumpEditor::paint(juce::Graphics& g)
     // The castle's sagging front wall dissolves in step with the room.
     if (fading())
     {
-        const auto room = layoutRect("room");
         const auto from = lipLayerName(fromState);
         if (from.isNotEmpty())
             drawMaskedLayer(g, from, layoutRect(from), room, roomFromMask, B);
@@ -1289,6 +1467,7 @@ void WumpEditor::warmArt(int density)
 {
     artPool.removeAllJobs(true, 2000);
     warmCache.clear();
+    imageFacts.clear();
     warmDensity = density;
 
     if (artSource.names == nullptr || artSource.getResource == nullptr)

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 class WumpProcessor;
 
@@ -138,11 +139,31 @@ private:
     void drawStateLayer(juce::Graphics&, juce::String (*nameOf)(int), juce::Rectangle<float> rect,
                         juce::Rectangle<float> maskRect, const juce::Image& toMask,
                         const juce::Image& fromMask, const juce::AffineTransform& t) const;
-    void drawRoom(juce::Graphics&, const juce::AffineTransform& t) const;
-    bool drawSquashedRoom(juce::Graphics&, juce::Rectangle<int> clip, float floorY) const;
+    void drawRoom(juce::Graphics&, const juce::AffineTransform& t, bool overBackground = false) const;
+    struct SquashBand
+    {
+        juce::Rectangle<int> rows;   // component pixels drawn from this band's shifted room
+        float shift = 0.0f;          // design units
+        juce::Rectangle<int> filled; // those of its rows that the shifted room covers
+    };
+    std::vector<SquashBand> squashBands(juce::Graphics&, juce::Rectangle<int> clip, float floorY) const;
+    void drawSquashedRoom(juce::Graphics&, const std::vector<SquashBand>& bands) const;
+    juce::Rectangle<int> opaqueRoomArea(juce::Graphics&) const;
     void paintWalls(juce::Graphics&, juce::Rectangle<float> r) const;
     void repaintDesign(juce::Rectangle<float> r);
     void receiveWarmImage(const juce::String& name, int density, const juce::Image& image);
+
+    // What painting needs to know of a decoded image, found once per image: whether every pixel is opaque,
+    // and the strips of whole tiles that hold any visible pixel.
+    struct ImageFacts
+    {
+        juce::Image image; // keeps the pixel data, and so the key, alive
+        bool opaque = false;
+        bool sparse = false;
+        std::vector<juce::Rectangle<int>> visible;
+    };
+    const juce::Image& layerImage(const juce::String& name, float pixelScale) const;
+    const ImageFacts& factsOf(const juce::Image&) const;
 
     juce::AffineTransform faceTransform() const;
     juce::AffineTransform bounceOffset() const;
@@ -227,6 +248,10 @@ private:
     double lastTickMs = 0.0;
     std::map<juce::String, juce::Image> warmCache;
     int warmDensity = 0;
+    mutable std::map<const juce::ImagePixelData*, ImageFacts> imageFacts;
+    // Off, painting takes the plain way: every layer whole, over the base editor's face. The quick way
+    // must paint the same picture.
+    bool quickPaint = true;
     std::function<void(juce::Rectangle<int>)> repaintObserver;
 
     juce::ThreadPool artPool;

@@ -25,6 +25,14 @@ struct WumpEditorProbe
     static int armsPose(WumpEditor& e) { return e.armsPose; }
     static float grShown(WumpEditor& e) { return e.grShown; }
     static float& bounceShown(WumpEditor& e) { return e.bounceShown; }
+    static float& rippleShown(WumpEditor& e) { return e.rippleShown; }
+    static float& sweatShown(WumpEditor& e) { return e.sweatShown; }
+    static float& micAngleShown(WumpEditor& e) { return e.micAngleShown; }
+    static float& micShakeShown(WumpEditor& e) { return e.micShakeShown; }
+    static float& legLiftShown(WumpEditor& e) { return e.legLiftShown; }
+    static float& blowerShown(WumpEditor& e) { return e.blowerShown; }
+    static float& lampGlowShown(WumpEditor& e) { return e.lampGlowShown; }
+    static bool& quickPaint(WumpEditor& e) { return e.quickPaint; }
     static float sweat(WumpEditor& e) { return e.sweat; }
     static bool wince(WumpEditor& e) { return e.wince; }
     static bool blink(WumpEditor& e) { return e.blink; }

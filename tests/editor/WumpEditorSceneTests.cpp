@@ -219,6 +219,59 @@ TEST_P(WumpEditorRegions, RepaintsWithDrumAudioMatchAFullRepaint)
     EXPECT_TRUE(sawPuff);
 }
 
+// The quick paths (the room over the base editor's face, the squash drawn once, layers clipped to what
+// they show) against plain layering of every layer whole.
+TEST(WumpEditorScene, QuickPaintingShowsWhatPlainLayeringShows)
+{
+    struct Case
+    {
+        float knob;
+        float bounce;
+        bool fading;
+        int width, height;
+        float scale;
+    };
+    const Case cases[] = {
+        {60.0f, 0.0f, false, 560, 420, 1.0f},   {60.0f, 1.0f, false, 560, 420, 1.0f},
+        {35.0f, 0.0f, false, 560, 420, 2.0f},   {35.0f, 0.7f, false, 560, 420, 2.0f},
+        {100.0f, 0.45f, false, 560, 420, 3.0f}, {0.0f, 0.9f, false, 700, 460, 1.0f},
+        {75.0f, 0.8f, true, 560, 420, 2.0f},    {20.0f, 0.3f, false, 560, 420, 1.5f},
+    };
+    for (const auto& c : cases)
+    {
+        EditorRig rig(wumpArtSource(), c.fading ? 35.0f : c.knob);
+        rig->setSize(c.width, c.height);
+        if (c.fading)
+        {
+            rig.setKnob(c.knob);
+            rig.tick(0.1f);
+            ASSERT_LT(WumpEditorProbe::fade(*rig), 1.0f);
+        }
+        auto& e = *rig;
+        WumpEditorProbe::bounceShown(e) = c.bounce;
+        WumpEditorProbe::rippleShown(e) = 0.4f;
+        WumpEditorProbe::sweatShown(e) = 0.3f;
+        WumpEditorProbe::micAngleShown(e) = 1.7f;
+        WumpEditorProbe::micShakeShown(e) = 0.6f;
+        WumpEditorProbe::legLiftShown(e) = 0.5f;
+        WumpEditorProbe::blowerShown(e) = 0.8f;
+        WumpEditorProbe::lampGlowShown(e) = 0.5f;
+
+        const auto quick = render(e, c.scale);
+        WumpEditorProbe::quickPaint(e) = false;
+        const auto plain = render(e, c.scale);
+        juce::Point<int> where;
+        const int difference = maxDifference(quick, plain, &where);
+        if (difference > 2)
+        {
+            saveForReview(quick, "quick.png");
+            saveForReview(plain, "plain.png");
+        }
+        EXPECT_LE(difference, 2) << "knob " << c.knob << ", bounce " << c.bounce << ", scale " << c.scale
+                                 << ": pixel (" << where.x << ", " << where.y << ")";
+    }
+}
+
 TEST(WumpEditorScene, LayersAtPixelScaleThreeLandWhereTheyDoAtOne)
 {
     EditorRig rig(Variant::complete, 50.0f);
