@@ -1,5 +1,7 @@
 #include "kw/art/LayoutDocuments.h"
 
+#include "kw/art/Utf8.h"
+
 #include <cmath>
 #include <limits>
 
@@ -126,7 +128,7 @@ void LayoutDocuments::addDocument(const char* utf8, int numBytes)
     while (length < numBytes && utf8[length] != 0)
         ++length;
 
-    if (length == 0 || !juce::CharPointer_UTF8::isValidString(utf8, length))
+    if (length == 0 || !isWellFormedUtf8(utf8, (std::size_t) length))
         return;
 
     const auto text = juce::String::fromUTF8(utf8, length);
