@@ -2,9 +2,12 @@
 
 #include <juce_core/juce_core.h>
 
+#include <zlib.h>
+
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace kw
 {
@@ -82,20 +85,48 @@ int channelsOf(int colourType)
     }
 }
 
-// Inflates the image data and checks that it holds every row with a known filter.
+// Inflates the image data and checks that it holds every row with a known filter and then ends:
+// a stream that stops short of its end, or carries data past it, makes libpng raise an error or a
+// warning, and the framework's PNG reader does not survive either.
 bool imageDataComplete(const juce::MemoryBlock& idat, uint32_t width, uint32_t height, int bitsPerPixel,
                        bool interlaced)
 {
     static constexpr int xStart[] = {0, 4, 0, 2, 0, 1, 0}, yStart[] = {0, 0, 4, 0, 2, 0, 1};
     static constexpr int xStep[] = {8, 8, 4, 4, 2, 2, 1}, yStep[] = {8, 8, 8, 4, 4, 2, 2};
 
-    juce::MemoryInputStream compressed(idat, false);
-    juce::GZIPDecompressorInputStream rows(&compressed, false, juce::GZIPDecompressorInputStream::zlibFormat);
+    if (idat.getSize() == 0 || idat.getSize() > (size_t) std::numeric_limits<uInt>::max())
+        return false;
+
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK)
+        return false;
+    stream.next_in = const_cast<Bytef*>(static_cast<const Bytef*>(idat.getData()));
+    stream.avail_in = (uInt) idat.getSize();
 
     const uint64_t fullRowBytes = (uint64_t(width) * (uint64_t) bitsPerPixel + 7) / 8 + 1;
     juce::HeapBlock<uint8_t> row((size_t) fullRowBytes);
+    bool ended = false;
 
-    for (int pass = 0; pass < (interlaced ? 7 : 1); ++pass)
+    // Fills the row; false when the stream is broken or ends first.
+    auto readRow = [&](uInt bytes)
+    {
+        stream.next_out = row.get();
+        stream.avail_out = bytes;
+        while (stream.avail_out > 0)
+        {
+            if (ended)
+                return false;
+            const int result = inflate(&stream, Z_NO_FLUSH);
+            if (result == Z_STREAM_END)
+                ended = true;
+            else if (result != Z_OK)
+                return false;
+        }
+        return true;
+    };
+
+    bool complete = true;
+    for (int pass = 0; complete && pass < (interlaced ? 7 : 1); ++pass)
     {
         uint64_t w = width, h = height;
         if (interlaced)
@@ -110,14 +141,24 @@ bool imageDataComplete(const juce::MemoryBlock& idat, uint32_t width, uint32_t h
         if (w == 0 || h == 0)
             continue;
 
-        const int rowBytes = (int) ((w * (uint64_t) bitsPerPixel + 7) / 8 + 1);
-        for (uint64_t y = 0; y < h; ++y)
-        {
-            if (rows.read(row.get(), rowBytes) != rowBytes || row[0] > 4)
-                return false;
-        }
+        const auto rowBytes = (uInt) ((w * (uint64_t) bitsPerPixel + 7) / 8 + 1);
+        for (uint64_t y = 0; complete && y < h; ++y)
+            complete = readRow(rowBytes) && row[0] <= 4;
     }
-    return true;
+
+    if (complete && !ended)
+    {
+        // Every row is there: the stream must end now, with nothing left over.
+        uint8_t extra = 0;
+        stream.next_out = &extra;
+        stream.avail_out = 1;
+        const int result = inflate(&stream, Z_NO_FLUSH);
+        ended = result == Z_STREAM_END && stream.avail_out == 1;
+        complete = ended;
+    }
+    complete = complete && ended && stream.avail_in == 0;
+    inflateEnd(&stream);
+    return complete;
 }
 } // namespace
 

@@ -313,3 +313,15 @@ TEST(PngCheck, PassesEveryShippedLayer)
     }
 }
 } // namespace
+
+namespace
+{
+// Every row is present but the compressed stream never ends: libpng stops with an error, which
+// the framework's reader does not survive. Found by fuzzing; kept with the fuzzer's corpus.
+TEST(PngCheck, RefusesAnImageStreamThatNeverEnds)
+{
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE(juce::File(KW_PNG_REGRESSIONS_DIR).getChildFile("png-unterminated-zlib-stream.png").loadFileAsData(bytes));
+    EXPECT_FALSE(kw::isWellFormedPng(bytes.getData(), bytes.getSize()));
+}
+} // namespace
