@@ -1,6 +1,7 @@
 #include "engine/WumpProcessor.h"
 
 #include "editor/WumpEditor.h"
+#include "kw/art/Utf8.h"
 
 #include <cmath>
 #include <locale>
@@ -189,6 +190,17 @@ void WumpProcessor::setStateInformation(const void* data, int sizeInBytes)
     for (int i = 0; i < sizeInBytes; ++i)
         if (static_cast<const char*>(data)[i] == '<' && ++elements > maxElements)
             return;
+    // The framework's strings read and write past their ends on malformed UTF-8, so the wrapped
+    // text must be well formed before it is handed to the parser.
+    if (sizeInBytes > 8)
+    {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        const auto declared = (std::uint32_t) bytes[4] | ((std::uint32_t) bytes[5] << 8) |
+                              ((std::uint32_t) bytes[6] << 16) | ((std::uint32_t) bytes[7] << 24);
+        const auto textBytes = std::min((std::size_t) declared, (std::size_t) sizeInBytes - 8);
+        if (!kw::isWellFormedUtf8(static_cast<const char*>(data) + 8, textBytes))
+            return;
+    }
     const auto xml = getXmlFromBinary(data, sizeInBytes);
     if (xml == nullptr || !xml->hasTagName(apvts.state.getType()))
         return;
@@ -199,6 +211,12 @@ void WumpProcessor::setStateInformation(const void* data, int sizeInBytes)
     bool hasKnob = false;
     for (const auto* child : xml->getChildIterator())
     {
+        // An attribute named twice is read here from its first copy but taken by the tree from its
+        // last: the knob checked and the knob applied could differ.
+        for (int i = 0; i < child->getNumAttributes(); ++i)
+            for (int j = i + 1; j < child->getNumAttributes(); ++j)
+                if (child->getAttributeName(i) == child->getAttributeName(j))
+                    return;
         if (child->getStringAttribute("id") != "wump")
             continue;
         if (!child->hasTagName("PARAM") || !child->hasAttribute("value") ||

@@ -3,6 +3,7 @@
 // state must still restore exactly.
 
 #include "engine/WumpProcessor.h"
+#include "kw/art/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -130,9 +131,25 @@ Outcome expectedFor(const void* data, int size)
     Outcome o;
     if (data == nullptr || size <= 0)
         return o;
+    // Wrapped text that is not well-formed UTF-8 is refused before it is parsed.
+    if (size > 8)
+    {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        const auto declared = (uint32_t) bytes[4] | ((uint32_t) bytes[5] << 8) | ((uint32_t) bytes[6] << 16) |
+                              ((uint32_t) bytes[7] << 24);
+        if (!kw::isWellFormedUtf8(static_cast<const char*>(data) + 8,
+                                  std::min((size_t) declared, (size_t) size - 8)))
+            return o;
+    }
     auto xml = juce::AudioProcessor::getXmlFromBinary(data, size);
     if (xml == nullptr || !xml->hasTagName("STATE"))
         return o;
+    // An element below the root that names an attribute twice is refused whole.
+    for (auto* child : xml->getChildIterator())
+        for (int i = 0; i < child->getNumAttributes(); ++i)
+            for (int j = i + 1; j < child->getNumAttributes(); ++j)
+                if (child->getAttributeName(i) == child->getAttributeName(j))
+                    return o;
     o.accepted = true;
     const double s = xml->getDoubleAttribute("partSeconds", 0.0);
     const double level = xml->getDoubleAttribute("partLevelDb", -24.0);
@@ -436,6 +453,51 @@ TEST_F(StateFuzz, DeepAndWideDocumentsAreRefusedWhole)
         const auto before = take(processor);
         processor.setStateInformation(blob.getData(), (int) blob.getSize());
         EXPECT_TRUE(same(before, take(processor))) << c.name;
+        feed(nullptr, 0, c.name, rng); // and a valid state still restores afterwards
+    }
+}
+
+// Text the framework's strings cannot hold safely, and attributes named twice (read here from
+// their first copy, taken by the tree from their last), are refused whole.
+TEST_F(StateFuzz, MalformedTextAndRepeatedAttributesAreRefusedWhole)
+{
+    auto raw = [](const std::string& text)
+    {
+        juce::MemoryOutputStream out;
+        out.writeInt((int) xmlMagic);
+        out.writeInt((int) text.size() + 1);
+        out.write(text.data(), text.size());
+        out.writeByte(0);
+        return out.getMemoryBlock();
+    };
+    const std::string knob = "<PARAM id=\"wump\" value=\"12.5\"/>";
+    const struct
+    {
+        const char* name;
+        juce::MemoryBlock blob;
+    } cases[] = {
+        {"stray bytes", raw("<STATE partSeconds=\"5\">" + knob + "\xff\xff</STATE>")},
+        {"overlong form", raw("<STATE note=\"\xc0\xaf\">" + knob + "</STATE>")},
+        {"above U+10FFFF", raw("<STATE note=\"\xf4\x90\x80\x80\">" + knob + "</STATE>")},
+        {"surrogate", raw("<STATE note=\"\xed\xa0\x80\">" + knob + "</STATE>")},
+        {"truncated sequence", raw("<STATE>" + knob + "</STATE>\xe2\x82")},
+        {"knob value twice", wrap("<STATE><PARAM id=\"wump\" value=\"0.0\" value=\"1.0\"/></STATE>")},
+        {"id twice", wrap("<STATE><PARAM id=\"other\" id=\"wump\" value=\"nan\"/></STATE>")},
+    };
+
+    std::mt19937 rng(11);
+    for (const auto& c : cases)
+    {
+        restore(ValidState{63.0f, -31.5, 4.0}.blob());
+        const auto before = take(processor);
+        processor.setStateInformation(c.blob.getData(), (int) c.blob.getSize());
+        EXPECT_TRUE(same(before, take(processor))) << c.name;
+
+        juce::MemoryBlock saved;
+        processor.getStateInformation(saved);
+        auto xml = juce::AudioProcessor::getXmlFromBinary(saved.getData(), (int) saved.getSize());
+        ASSERT_NE(xml, nullptr) << c.name;
+        EXPECT_FLOAT_EQ((float) xml->getChildByName("PARAM")->getDoubleAttribute("value"), before.knob) << c.name;
         feed(nullptr, 0, c.name, rng); // and a valid state still restores afterwards
     }
 }
