@@ -15,7 +15,7 @@ namespace
 {
 // One message-thread frame of the scene at 60 Hz while drums play: the tick, then a repaint of the union
 // of the regions it asked for, painted at the density's pixel scale into an image of the face's size.
-void sceneFrame(benchmark::State& state)
+void sceneFrames(benchmark::State& state, bool turnKnob)
 {
     const int density = (int) state.range(0);
     constexpr double sampleRate = 48000.0;
@@ -53,9 +53,13 @@ void sceneFrame(benchmark::State& state)
     juce::MidiBuffer midi;
     DrumPattern drums(sampleRate);
     double pixels = 0.0;
+    int ticks = 0;
     for (auto _ : state)
     {
         state.PauseTiming();
+        // Turned every 20 ticks, the castle spends most of its time fading.
+        if (turnKnob && ++ticks % 20 == 0)
+            parameter->setValueNotifyingHost(parameter->convertTo0to1((ticks / 20) % 2 == 0 ? 60.0f : 80.0f));
         drums.render(buffer);
         processor.processBlock(buffer, midi);
         dirty = {};
@@ -68,6 +72,17 @@ void sceneFrame(benchmark::State& state)
     }
     state.counters["dirtyPx"] = benchmark::Counter(pixels, benchmark::Counter::kAvgIterations);
     state.SetLabel(editor.sceneArtComplete() ? "scene" : "plain face");
+}
+
+void sceneFrame(benchmark::State& state)
+{
+    sceneFrames(state, false);
+}
+
+// The same while the knob is turned back and forth, so that the castle fades between two states.
+void fadingFrame(benchmark::State& state)
+{
+    sceneFrames(state, true);
 }
 
 // The tick alone, for comparison: the animation step without any painting.
@@ -121,6 +136,7 @@ void wholeFace(benchmark::State& state)
 BENCHMARK(wholeFace)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond)->Iterations(200);
 BENCHMARK(sceneTick)->Unit(benchmark::kMicrosecond)->Iterations(1200);
 BENCHMARK(sceneFrame)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond)->Iterations(1200);
+BENCHMARK(fadingFrame)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond)->Iterations(600);
 
 int main(int argc, char** argv)
 {
