@@ -742,6 +742,11 @@ void WumpEditor::drawMaskedLayer(juce::Graphics& g, const juce::String& name, ju
     if (!mask.isValid())
         return;
     juce::Graphics::ScopedSaveState state(g);
+    // The mask is resampled over the whole clip: first cut that down to where the layer lands.
+    if (quickPaint &&
+        !g.reduceClipRegion(
+            rect.transformedBy(t.followedBy(faceTransform())).getSmallestIntegerContainer().expanded(1)))
+        return;
     const auto placement = juce::AffineTransform::scale(maskRect.getWidth() / (float) mask.getWidth(),
                                                         maskRect.getHeight() / (float) mask.getHeight())
                                .translated(maskRect.getX(), maskRect.getY())
