@@ -2,6 +2,7 @@
 
 #include "editor/WumpArtSource.h"
 #include "engine/WumpProcessor.h"
+#include "kw/art/PngCheck.h"
 #include "kw/art/Rounding.h"
 
 #include <algorithm>
@@ -1499,7 +1500,8 @@ void WumpEditor::warmArt(int density)
             {
                 juce::Thread::setCurrentThreadName("Wump art");
                 juce::Image image;
-                if (size > 4)
+                // The framework's PNG reader does not survive data that libpng rejects.
+                if (size > 4 && kw::isWellFormedPng(data, (size_t) size))
                     image = juce::ImageFileFormat::loadFrom(data, (size_t) size);
                 juce::MessageManager::callAsync(
                     [editor, layer, density, image]
