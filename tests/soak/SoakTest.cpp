@@ -9,6 +9,7 @@
 // covered. A long soak:   WUMP_SOAK_SECONDS=7200 build/tests/soak/wump_soak_tests
 // Another programme:      WUMP_SOAK_SEED=12345 (the default seed is fixed)
 #include "engine/WumpProcessor.h"
+#include "tests/common/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -31,90 +32,6 @@
 namespace juce
 {
 bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-}
-
-// ---- allocations made inside the processor's audio callbacks ------------------------------------
-
-namespace
-{
-thread_local bool insideAudioCallback = false;
-std::atomic<long> audioAllocations{0};
-
-void* allocate(std::size_t size)
-{
-    if (insideAudioCallback)
-        audioAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    std::abort();
-}
-
-void* allocateAligned(std::size_t size, std::align_val_t alignment)
-{
-    if (insideAudioCallback)
-        audioAllocations.fetch_add(1, std::memory_order_relaxed);
-    const auto a = std::max<std::size_t>((std::size_t) alignment, sizeof(void*));
-    if (void* p = std::aligned_alloc(a, (std::max<std::size_t>(size, 1) + a - 1) / a * a))
-        return p;
-    std::abort();
-}
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    return allocate(size);
-}
-void* operator new[](std::size_t size)
-{
-    return allocate(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    return allocate(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    return allocate(size);
-}
-void* operator new(std::size_t size, std::align_val_t a)
-{
-    return allocateAligned(size, a);
-}
-void* operator new[](std::size_t size, std::align_val_t a)
-{
-    return allocateAligned(size, a);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept
-{
-    std::free(p);
 }
 
 namespace
@@ -384,12 +301,13 @@ protected:
             }
 
             const std::int32_t index = processor.blockCounter.load();
-            insideAudioCallback = true;
-            if (bypassed)
-                processor.processBlockBypassed(buffer, midi);
-            else
-                processor.processBlock(buffer, midi);
-            insideAudioCallback = false;
+            {
+                const wumptest::AllocationCounter::Scope counted;
+                if (bypassed)
+                    processor.processBlockBypassed(buffer, midi);
+                else
+                    processor.processBlock(buffer, midi);
+            }
 
             auto& record = records[(size_t) (index & (ringSize - 1))];
             record.gr = bypassed ? 0.0f : processor.getCompressor().getBlockMaxGrDb();
@@ -653,7 +571,7 @@ TEST_F(Soak, AudioAndMessageThreadsTogether)
         takePublishedValues();
         checkExchanges(firstBlock, processor.blockCounter.load());
         ASSERT_EQ(failures, 0) << firstFailure;
-        ASSERT_EQ(audioAllocations.load(), 0) << "the audio callbacks allocated (run " << runs << ")";
+        ASSERT_EQ(wumptest::AllocationCounter::count(), 0) << "the audio callbacks allocated (run " << runs << ")";
         ASSERT_EQ(lostValues, 0);
 
         juce::MemoryBlock now;
