@@ -7,6 +7,7 @@
 #include "kw/art/ArtSet.h"
 #include "kw/art/ArtSource.h"
 #include "kw/art/ArtStore.h"
+#include "tests/common/QuietProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -20,28 +21,12 @@ namespace kwtest
 {
 // A float parameter "gain" (0..100, step 0.1, default 35, one decimal), a
 // choice "mode" (Soft, Hard, Crush) and a bool "bypass", with an undo manager.
-class TestProcessor : public juce::AudioProcessor
+class TestProcessor : public wumptest::QuietProcessor
 {
 public:
     TestProcessor();
 
     const juce::String getName() const override { return "Test"; }
-    void prepareToPlay(double, int) override {}
-    void releaseResources() override {}
-    using juce::AudioProcessor::processBlock;
-    void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    const juce::String getProgramName(int) override { return {}; }
-    void changeProgramName(int, const juce::String&) override {}
-    void getStateInformation(juce::MemoryBlock&) override {}
-    void setStateInformation(const void*, int) override {}
 
     juce::UndoManager undo;
     juce::AudioProcessorValueTreeState state;

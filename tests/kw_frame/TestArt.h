@@ -4,6 +4,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "kw/art/ArtSource.h"
+#include "tests/common/QuietProcessor.h"
 
 #include <map>
 #include <string>
@@ -53,27 +54,10 @@ inline juce::Colour pal(juce::uint32 argb)
 }
 
 // The smallest processor an editor can stand on.
-class TestProcessor : public juce::AudioProcessor
+class TestProcessor : public wumptest::QuietProcessor
 {
 public:
-    using juce::AudioProcessor::processBlock;
-
     const juce::String getName() const override { return "Tester"; }
-    void prepareToPlay(double, int) override {}
-    void releaseResources() override {}
-    void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    bool hasEditor() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    const juce::String getProgramName(int) override { return {}; }
-    void changeProgramName(int, const juce::String&) override {}
-    void getStateInformation(juce::MemoryBlock&) override {}
-    void setStateInformation(const void*, int) override {}
 };
 } // namespace kwtest
 
