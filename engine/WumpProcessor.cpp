@@ -198,8 +198,18 @@ void WumpProcessor::setStateInformation(const void* data, int sizeInBytes)
         const auto declared = (std::uint32_t) bytes[4] | ((std::uint32_t) bytes[5] << 8) |
                               ((std::uint32_t) bytes[6] << 16) | ((std::uint32_t) bytes[7] << 24);
         const auto textBytes = std::min((std::size_t) declared, (std::size_t) sizeInBytes - 8);
-        if (!kw::isWellFormedUtf8(static_cast<const char*>(data) + 8, textBytes))
+        const auto* text = static_cast<const char*>(data) + 8;
+        if (!kw::isWellFormedUtf8(text, textBytes))
             return;
+        // The framework's parser can loop for ever on a processing instruction inside an element.
+        // Our states carry only the XML declaration at the very start, so nothing else may open one.
+        std::size_t first = 0;
+        while (first < textBytes && (text[first] == ' ' || text[first] == '\t' || text[first] == '\r' ||
+                                     text[first] == '\n'))
+            ++first;
+        for (std::size_t i = 0; i + 1 < textBytes && text[i] != 0; ++i)
+            if (text[i] == '<' && text[i + 1] == '?' && i != first)
+                return;
     }
     const auto xml = getXmlFromBinary(data, sizeInBytes);
     if (xml == nullptr || !xml->hasTagName(apvts.state.getType()))

@@ -137,9 +137,17 @@ Outcome expectedFor(const void* data, int size)
         const auto* bytes = static_cast<const unsigned char*>(data);
         const auto declared = (uint32_t) bytes[4] | ((uint32_t) bytes[5] << 8) | ((uint32_t) bytes[6] << 16) |
                               ((uint32_t) bytes[7] << 24);
-        if (!kw::isWellFormedUtf8(static_cast<const char*>(data) + 8,
-                                  std::min((size_t) declared, (size_t) size - 8)))
+        const auto* text = static_cast<const char*>(data) + 8;
+        const auto textBytes = std::min((size_t) declared, (size_t) size - 8);
+        if (!kw::isWellFormedUtf8(text, textBytes))
             return o;
+        // ... and so is one with a processing instruction anywhere but at its very start.
+        size_t lead = 0;
+        while (lead < textBytes && std::strchr(" \t\r\n", text[lead]) != nullptr && text[lead] != 0)
+            ++lead;
+        for (size_t i = 0; i + 1 < textBytes && text[i] != 0; ++i)
+            if (text[i] == '<' && text[i + 1] == '?' && i != lead)
+                return o;
     }
     auto xml = juce::AudioProcessor::getXmlFromBinary(data, size);
     if (xml == nullptr || !xml->hasTagName("STATE"))
@@ -483,6 +491,8 @@ TEST_F(StateFuzz, MalformedTextAndRepeatedAttributesAreRefusedWhole)
         {"truncated sequence", raw("<STATE>" + knob + "</STATE>\xe2\x82")},
         {"knob value twice", wrap("<STATE><PARAM id=\"wump\" value=\"0.0\" value=\"1.0\"/></STATE>")},
         {"id twice", wrap("<STATE><PARAM id=\"other\" id=\"wump\" value=\"nan\"/></STATE>")},
+        // The framework's parser never returns from this one.
+        {"processing instruction in the content", wrap("<STATE>text<?pi?>  more</STATE>")},
     };
 
     std::mt19937 rng(11);
