@@ -386,15 +386,19 @@ TEST(WumpProcessorState, RestoreWhileBlocksRun)
 {
     WumpProcessor p;
     p.prepareToPlay(48000.0, 512);
-    std::atomic<bool> stop{false};
+    std::atomic<bool> stop{false}, quiet{false};
     std::thread audio(
         [&]
         {
             auto b = drums(48000.0, 512, 2, 0.2f);
+            juce::AudioBuffer<float> silence(2, 512);
+            silence.clear();
             juce::MidiBuffer midi;
             while (!stop.load())
             {
-                auto copy = b;
+                // Silence teaches the learner nothing, so the last level stays as restored however
+                // many blocks run before the thread stops.
+                auto copy = quiet.load() ? silence : b;
                 p.processBlock(copy, midi);
             }
         });
@@ -406,6 +410,10 @@ TEST(WumpProcessorState, RestoreWhileBlocksRun)
         p.getStateInformation(saved);
         ASSERT_NE(juce::AudioProcessor::getXmlFromBinary(saved.getData(), (int) saved.getSize()), nullptr);
     }
+    quiet = true;
+    // Enough silent blocks that every 50 ms window holding drums has closed.
+    for (const int before = p.blockCounter.load(); p.blockCounter.load() < before + 8;)
+        std::this_thread::yield();
     const auto last = stateWith("4", "-30", 50.0f);
     p.setStateInformation(last.getData(), (int) last.getSize());
     const int seen = p.blockCounter.load();
@@ -414,5 +422,5 @@ TEST(WumpProcessorState, RestoreWhileBlocksRun)
     stop = true;
     audio.join();
     EXPECT_EQ(p.apvts.getRawParameterValue("wump")->load(), 50.0f);
-    EXPECT_NEAR(p.getCompressor().getPartLevelDb(), -30.0, 1.0);
+    EXPECT_EQ(p.getCompressor().getPartLevelDb(), -30.0);
 }
