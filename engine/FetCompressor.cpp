@@ -620,14 +620,19 @@ struct Avx
         return _mm256_andnot_pd(small, v);
     }
 
-    // e <= -w ? 0 : (e < w ? (e + w)^2 / (4w) : e)
+    // e <= -w ? 0 : (e < w ? (e + w)^2 / (4w) : e). The division only when a lane is inside the
+    // knee, which is rare: the divider is the scarcest unit of the whole sample step.
     __attribute__((target("avx2"))) static inline __m256d softKnee(__m256d e, __m256d w)
     {
-        const __m256d ew = _mm256_add_pd(e, w);
-        const __m256d knee = _mm256_div_pd(_mm256_mul_pd(ew, ew), _mm256_mul_pd(_mm256_set1_pd(4.0), w));
         const __m256d below = _mm256_cmp_pd(e, w, _CMP_LT_OQ);
-        __m256d r = _mm256_blendv_pd(e, knee, below);
         const __m256d off = _mm256_cmp_pd(e, _mm256_sub_pd(_mm256_setzero_pd(), w), _CMP_LE_OQ);
+        __m256d r = e;
+        if (__builtin_expect(_mm256_movemask_pd(_mm256_andnot_pd(off, below)) != 0, 0))
+        {
+            const __m256d ew = _mm256_add_pd(e, w);
+            const __m256d knee = _mm256_div_pd(_mm256_mul_pd(ew, ew), _mm256_mul_pd(_mm256_set1_pd(4.0), w));
+            r = _mm256_blendv_pd(e, knee, below);
+        }
         return _mm256_andnot_pd(off, r);
     }
 
@@ -766,20 +771,33 @@ __attribute__((target("avx2"))) void FetCompressor::runModels(const ModelInputs&
         const __m256d vSum = _mm256_set1_pd(in.sum);
         const __m256d twoS = _mm256_set1_pd(2.0 * S);
         const __m256d fourS = _mm256_set1_pd(4.0 * S);
+        const __m256d invTwoS = _mm256_set1_pd(1.0 / (2.0 * S));
+        const __m256d invFourS = _mm256_set1_pd(1.0 / (4.0 * S));
         for (int p = 0; p < modelLanes; p += 4)
         {
             const __m256d rho = _mm256_load_pd(t.rho + p);
             const __m256d B = _mm256_mul_pd(vA, _mm256_load_pd(m.inGain + p));
             const __m256d outScale = _mm256_load_pd(m.outScale + p);
-            const __m256d rr4 = _mm256_div_pd(_mm256_mul_pd(rho, rho), fourS);
-            const __m256d W = _mm256_add_pd(_mm256_div_pd(rho, twoS), rr4);
-            const __m256d dAbove = _mm256_mul_pd(_mm256_sub_pd(one, _mm256_div_pd(rr4, B)), outScale);
             const __m256d onePlusRho = _mm256_add_pd(one, rho);
             const __m256d root =
                 _mm256_sqrt_pd(_mm256_sub_pd(_mm256_mul_pd(onePlusRho, onePlusRho), _mm256_mul_pd(fourS, B)));
             const __m256d dBelow =
                 _mm256_div_pd(_mm256_mul_pd(_mm256_set1_pd(2.0), outScale), _mm256_add_pd(root, onePlusRho));
-            const __m256d D = _mm256_blendv_pd(dBelow, dAbove, _mm256_cmp_pd(B, W, _CMP_GT_OQ));
+            __m256d D = dBelow;
+            // The knee point W only decides between the two branches, and peaks are nearly always
+            // well below it: a bound from reciprocals (within 1e-15 of W) settles that without
+            // dividing; close calls and peaks above it take the exact quotients.
+            const __m256d approxW =
+                _mm256_add_pd(_mm256_mul_pd(rho, invTwoS), _mm256_mul_pd(_mm256_mul_pd(rho, rho), invFourS));
+            const __m256d surelyBelow =
+                _mm256_cmp_pd(B, _mm256_mul_pd(approxW, _mm256_set1_pd(1.0 - 1e-12)), _CMP_LT_OQ);
+            if (__builtin_expect(_mm256_movemask_pd(surelyBelow) != 15, 0))
+            {
+                const __m256d rr4 = _mm256_div_pd(_mm256_mul_pd(rho, rho), fourS);
+                const __m256d W = _mm256_add_pd(_mm256_div_pd(rho, twoS), rr4);
+                const __m256d dAbove = _mm256_mul_pd(_mm256_sub_pd(one, _mm256_div_pd(rr4, B)), outScale);
+                D = _mm256_blendv_pd(dBelow, dAbove, _mm256_cmp_pd(B, W, _CMP_GT_OQ));
+            }
             _mm256_store_pd(m.outPeak + p, _mm256_mul_pd(D, vA));
             if (in.active)
             {
@@ -901,6 +919,8 @@ void FetCompressor::process(float* const* ch, int n, int N)
     const double S = fetCurve;
     const double twoS = 2.0 * S;
     const double fourS = 4.0 * S;
+    const double invTwoS = 1.0 / twoS;
+    const double invFourS = 1.0 / fourS;
     const __m128d absMask = _mm_set1_pd(-0.0);
     auto& cs = channels;
 
@@ -961,16 +981,24 @@ void FetCompressor::process(float* const* ch, int n, int N)
             const double d = _mm_cvtsd_f64(nc >= 2 ? _mm_max_sd(det, _mm_unpackhi_pd(det, det)) : det);
             rho = gainElement(d, sc);
             // The FET stage, both channels at once with this sub-step's rho.
-            const double W = rho / twoS + rho * rho / fourS;
             const double onePlusRho = 1.0 + rho;
             const __m128d xs = sub[k];
             const __m128d root = _mm_sqrt_pd(
                 _mm_sub_pd(_mm_set1_pd(onePlusRho * onePlusRho), _mm_mul_pd(_mm_set1_pd(fourS), xs)));
             const __m128d below =
                 _mm_div_pd(_mm_mul_pd(_mm_set1_pd(2.0), xs), _mm_add_pd(_mm_set1_pd(onePlusRho), root));
-            const __m128d above = _mm_sub_pd(xs, _mm_set1_pd(rho * rho / fourS));
-            const __m128d isBelow = _mm_cmple_pd(xs, _mm_set1_pd(W));
-            const __m128d X = _mm_or_pd(_mm_and_pd(isBelow, below), _mm_andnot_pd(isBelow, above));
+            __m128d X = below;
+            // As in the models: W only picks the branch, and a bound without division settles it
+            // for all but close calls and samples above it.
+            const double approxW = rho * invTwoS + rho * rho * invFourS;
+            if (__builtin_expect(
+                    _mm_movemask_pd(_mm_cmplt_pd(xs, _mm_set1_pd(approxW * (1.0 - 1e-12)))) != 3, 0))
+            {
+                const double W = rho / twoS + rho * rho / fourS;
+                const __m128d above = _mm_sub_pd(xs, _mm_set1_pd(rho * rho / fourS));
+                const __m128d isBelow = _mm_cmple_pd(xs, _mm_set1_pd(W));
+                X = _mm_or_pd(_mm_and_pd(isBelow, below), _mm_andnot_pd(isBelow, above));
+            }
             sub[k] = _mm_mul_pd(_mm_set1_pd(1.0 + rho0), X);
             det = _mm_andnot_pd(absMask, sub[k]);
         }

@@ -502,7 +502,24 @@ struct ReferenceCase
     std::vector<int> blocks;
     std::vector<double> knobs; // one per block, cycled
     bool bypassEvery7th;
+    // Above 0: hard steps of this height between silences in place of the drums, which drive the
+    // FET stage past its knee point before the sidechain can react.
+    float stepHeight = 0.0f;
 };
+
+Buffers steps(double fs, int total, int channels, float height)
+{
+    Buffers b((size_t) channels, std::vector<float>((size_t) total, 0.0f));
+    const int piece = (int) (0.1 * fs);
+    for (int i = 0; i < total; ++i)
+    {
+        const int k = (i / piece) % 4;
+        const float level = k == 1 ? height : (k == 3 ? -height : 0.0f);
+        for (int ch = 0; ch < channels; ++ch)
+            b[(size_t) ch][(size_t) i] = ch == 0 ? level : 0.5f * level;
+    }
+    return b;
+}
 
 class MatchesReference : public ::testing::TestWithParam<ReferenceCase>
 {
@@ -512,7 +529,8 @@ TEST_P(MatchesReference, BitForBit)
 {
     const auto& k = GetParam();
     const int total = (int) (k.fs * 3.0);
-    const auto input = drumsignal::make(k.fs, total, k.channels, 1.0f, 11);
+    const auto input = k.stepHeight > 0.0f ? steps(k.fs, total, k.channels, k.stepHeight)
+                                           : drumsignal::make(k.fs, total, k.channels, 1.0f, 11);
     Buffers a = input, b = input, c = input;
     FetCompressor engine, scalar;
     ReferenceCompressor reference;
@@ -578,7 +596,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReferenceCase{96000.0, 2, {480, 17, 1024}, {20.0, 20.0, 80.0, 80.0, 80.0, 55.5}, true},
         ReferenceCase{44100.0, 1, {333, 1, 2048}, {100.0, 0.0, 0.0, 35.0}, true},
         ReferenceCase{
-            48000.0, 2, {64}, {0.0, 10.0, 20.0, 30.0, 40.0, 50.0, 60.0, 70.0, 80.0, 90.0, 100.0}, false}),
+            48000.0, 2, {64}, {0.0, 10.0, 20.0, 30.0, 40.0, 50.0, 60.0, 70.0, 80.0, 90.0, 100.0}, false},
+        ReferenceCase{48000.0, 2, {512}, {100.0}, false, 4.0f}, ReferenceCase{44100.0, 1, {256}, {0.0}, false, 1.0f}),
     [](const ::testing::TestParamInfo<ReferenceCase>& info)
     {
         return "fs" + std::to_string((int) info.param.fs) + "_ch" + std::to_string(info.param.channels) +
