@@ -607,6 +607,22 @@ bool onWholePixels(float v)
 {
     return std::abs(v - std::round(v)) < 0.001f;
 }
+
+// Whether the framework draws an image under this image-to-device transform as a plain copy of its
+// pixels: any translation when sampling the nearest pixel, else one that is whole, or within an eighth
+// of a pixel of it.
+bool blitsOneToOne(const juce::AffineTransform& t, bool nearest)
+{
+    constexpr float error = 0.002f;
+    if (!(std::abs(t.mat00 - 1.0f) < error && std::abs(t.mat11 - 1.0f) < error && std::abs(t.mat01) < error &&
+          std::abs(t.mat10) < error))
+        return false;
+    if (nearest)
+        return true;
+    const auto tx = (int) (t.getTranslationX() * 256.0f);
+    const auto ty = (int) (t.getTranslationY() * 256.0f);
+    return ((tx | ty) & 224) == 0;
+}
 } // namespace
 
 const juce::Image& WumpEditor::layerImage(const juce::String& name, float pixelScale) const
@@ -683,6 +699,8 @@ const WumpEditor::ImageFacts& WumpEditor::factsOf(const juce::Image& image) cons
         }
     }
     facts.opaque = opaque;
+    for (const auto& r : facts.visible)
+        facts.visibleBounds = facts.visibleBounds.getUnion(r);
     // Worth clipping to only when it leaves out a good part of the image.
     double area = 0.0;
     for (const auto& r : facts.visible)
@@ -711,6 +729,11 @@ void WumpEditor::drawLayer(juce::Graphics& g, const juce::String& name, juce::Re
     if (!image.isValid() || image.getWidth() <= 0 || image.getHeight() <= 0)
         return;
 
+    // An unturned layer whose pixels land one to one on the device's is blitted, not resampled.
+    const bool nearest = t.mat01 == 0.0f && t.mat10 == 0.0f &&
+                         std::abs(pixelScale - (float) n) < 0.002f * (float) n &&
+                         layer->slots[(size_t) n - 1].data != nullptr;
+
     juce::Graphics::ScopedSaveState state(g);
     // Only the tiles that show anything are drawn: the rest would leave every pixel as it was.
     const auto& facts = factsOf(image);
@@ -720,18 +743,28 @@ void WumpEditor::drawLayer(juce::Graphics& g, const juce::String& name, juce::Re
                                                          rect.getHeight() / (float) image.getHeight())
                                 .translated(rect.getX(), rect.getY())
                                 .followedBy(toComponent);
-        juce::RectangleList<int> visible;
-        for (const auto& r : facts.visible)
-            visible.add(r.toFloat().expanded(2.0f).transformedBy(placed).getSmallestIntegerContainer());
-        if (!g.reduceClipRegion(visible))
-            return;
+        // A blit cuts its clip region out of a table of the whole image, one hole at a time: for a blit
+        // a ragged region costs more than the empty tiles it spares, so it keeps only their bounds.
+        const float physical = faceScale() > 0.0f ? p / faceScale() : 1.0f;
+        if (blitsOneToOne(placed.scaled(physical), nearest))
+        {
+            if (!g.reduceClipRegion(
+                    facts.visibleBounds.toFloat().transformedBy(placed).getSmallestIntegerContainer()))
+                return;
+        }
+        else
+        {
+            juce::RectangleList<int> visible;
+            for (const auto& r : facts.visible)
+                visible.add(r.toFloat().expanded(2.0f).transformedBy(placed).getSmallestIntegerContainer());
+            if (!g.reduceClipRegion(visible))
+                return;
+        }
     }
     g.addTransform(toComponent);
     g.setOpacity(std::min(opacity, 1.0f));
 
-    // An unturned layer whose pixels land one to one on the device's is blitted, not resampled.
-    if (t.mat01 == 0.0f && t.mat10 == 0.0f && std::abs(pixelScale - (float) n) < 0.002f * (float) n &&
-        layer->slots[(size_t) n - 1].data != nullptr)
+    if (nearest)
         g.setImageResamplingQuality(juce::Graphics::lowResamplingQuality);
     g.drawImage(image, rect, juce::RectanglePlacement::stretchToFit);
 }

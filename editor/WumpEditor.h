@@ -161,6 +161,7 @@ private:
         bool opaque = false;
         bool sparse = false;
         std::vector<juce::Rectangle<int>> visible;
+        juce::Rectangle<int> visibleBounds;
     };
     const juce::Image& layerImage(const juce::String& name, float pixelScale) const;
     const ImageFacts& factsOf(const juce::Image&) const;
