@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -352,6 +353,7 @@ void WumpEditor::setUpDial()
     buildNoiseMask(roomNoise, rw, rh, roomSeed, 5, 3);
     roomToMask = juce::Image(juce::Image::SingleChannel, rw, rh, true, juce::SoftwareImageType());
     roomFromMask = juce::Image(juce::Image::SingleChannel, rw, rh, true, juce::SoftwareImageType());
+    ++roomMaskVersion;
 
     const auto [hw, hh] = halfSize(layoutRect("head"));
     buildNoiseMask(headNoise, hw, hh, headSeed, 3, 2);
@@ -816,6 +818,12 @@ void WumpEditor::drawRoom(juce::Graphics& g, const juce::AffineTransform& t, boo
     const auto room = layoutRect("room");
     if (fading())
     {
+        if (quickPaint && t.isIdentity())
+            if (const auto* dissolved = dissolvedRoom(g))
+            {
+                drawRoomImage(g, *dissolved, t);
+                return;
+            }
         drawLayer(g, roomLayerName(fromState), room, t, 1.0f);
         drawMaskedLayer(g, roomLayerName(toState), room, room, roomToMask, t);
         return;
@@ -865,11 +873,183 @@ void WumpEditor::drawSquashedRoom(juce::Graphics& g, const std::vector<SquashBan
 {
     const auto name = roomLayerName(toState);
     const auto room = layoutRect("room");
+    const auto* dissolved = fading() ? dissolvedRoom(g) : nullptr;
     for (const auto& band : bands)
     {
         juce::Graphics::ScopedSaveState state(g);
         g.reduceClipRegion(band.rows);
-        drawLayer(g, name, room, juce::AffineTransform::translation(0.0f, band.shift), 1.0f);
+        const auto shift = juce::AffineTransform::translation(0.0f, band.shift);
+        if (dissolved != nullptr)
+            drawRoomImage(g, *dissolved, shift);
+        else
+            drawLayer(g, name, room, shift, 1.0f);
+    }
+}
+
+void WumpEditor::drawRoomImage(juce::Graphics& g, const juce::Image& image,
+                               const juce::AffineTransform& t) const
+{
+    juce::Graphics::ScopedSaveState state(g);
+    g.addTransform(t.followedBy(faceTransform()));
+    g.setImageResamplingQuality(juce::Graphics::lowResamplingQuality);
+    g.drawImage(image, layoutRect("room"), juce::RectanglePlacement::stretchToFit);
+}
+
+bool WumpEditor::roomLandsOnWholePixels(juce::Graphics& g, const juce::Image& image) const
+{
+    const auto room = layoutRect("room");
+    const float p = art.densityFor(g);
+    const float c = faceScale();
+    const int n = densityForScale(p);
+    if (room.isEmpty() || !(c > 0.0f) || std::abs(p - (float) n) >= 0.002f * (float) n)
+        return false;
+    if (!image.isValid() || std::abs((float) image.getWidth() - room.getWidth() * p) > 0.01f ||
+        std::abs((float) image.getHeight() - room.getHeight() * p) > 0.01f)
+        return false;
+    const auto area = room.transformedBy(faceTransform());
+    const float physical = p / c;
+    for (const float v : {area.getX(), area.getY(), area.getRight(), area.getBottom()})
+        if (!onWholePixels(v) || !onWholePixels(v * physical))
+            return false;
+    return true;
+}
+
+const juce::Image* WumpEditor::dissolvedRoom(juce::Graphics& g) const
+{
+    if (!fading() || !roomToMask.isValid())
+        return nullptr;
+    const float p = art.densityFor(g);
+    const auto& from = layerImage(roomLayerName(fromState), p);
+    const auto& to = layerImage(roomLayerName(toState), p);
+    if (!roomLandsOnWholePixels(g, from) || !to.isValid() || to.getBounds() != from.getBounds() ||
+        !factsOf(from).opaque || !factsOf(to).opaque)
+        return nullptr;
+    if (quickPaint && (from.getFormat() != juce::Image::RGB || to.getFormat() != juce::Image::RGB))
+        return nullptr;
+
+    auto& d = dissolved;
+    if (d.image.isValid() && d.from == from.getPixelData() && d.to == to.getPixelData() &&
+        d.maskVersion == roomMaskVersion && d.quick == quickPaint)
+        return &d.image;
+
+    d.from = from.getPixelData();
+    d.to = to.getPixelData();
+    d.maskVersion = roomMaskVersion;
+    d.quick = quickPaint;
+    if (quickPaint)
+    {
+        dissolve(from, to, roomToMask, d.image);
+    }
+    else
+    {
+        // The plain way: the framework's own layering, once, into an image of the device's pixels.
+        d.image = juce::Image(juce::Image::ARGB, from.getWidth(), from.getHeight(), false,
+                              juce::SoftwareImageType());
+        juce::Graphics layered(d.image);
+        layered.drawImageAt(from, 0, 0);
+        layered.reduceClipRegion(roomToMask, juce::AffineTransform::scale(
+                                                 (float) from.getWidth() / (float) roomToMask.getWidth(),
+                                                 (float) from.getHeight() / (float) roomToMask.getHeight()));
+        layered.drawImageAt(to, 0, 0);
+    }
+    return &d.image;
+}
+
+void WumpEditor::dissolve(const juce::Image& from, const juce::Image& to, const juce::Image& mask,
+                          juce::Image& out)
+{
+    const int w = from.getWidth(), h = from.getHeight();
+    const int mw = mask.getWidth(), mh = mask.getHeight();
+    if (!out.isValid() || out.getFormat() != juce::Image::RGB || out.getWidth() != w || out.getHeight() != h)
+        out = juce::Image(juce::Image::RGB, w, h, false, juce::SoftwareImageType());
+    if (w <= 0 || h <= 0 || mw <= 0 || mh <= 0)
+        return;
+
+    // Where a pixel samples the stretched mask, as the framework's smooth resampling finds it: the two
+    // neighbouring mask pixels and the weight of the second in 256ths, one edge pixel alone at the rims.
+    struct Tap
+    {
+        int first, second, weight;
+    };
+    auto tapsOf = [](int pixels, int maskPixels)
+    {
+        std::vector<Tap> taps((size_t) pixels);
+        const float step = (float) maskPixels / (float) pixels;
+        for (int i = 0; i < pixels; ++i)
+        {
+            const int position = (int) (((float) i + 0.5f) * step * 256.0f) - 128;
+            const int low = position >> 8;
+            if (low >= 0 && low < maskPixels - 1)
+                taps[(size_t) i] = {low, low + 1, position & 255};
+            else
+            {
+                const int edge = juce::jlimit(0, maskPixels - 1, low);
+                taps[(size_t) i] = {edge, edge, 0};
+            }
+        }
+        return taps;
+    };
+    const auto columns = tapsOf(w, mw);
+    const auto rows = tapsOf(h, mh);
+
+    const juce::Image::BitmapData m(mask, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData a(from, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData b(to, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData o(out, juce::Image::BitmapData::writeOnly);
+    std::vector<juce::uint32> column((size_t) mw);
+    std::vector<juce::uint8> level((size_t) w);
+    constexpr int stride = 3;
+
+    for (int y = 0; y < h; ++y)
+    {
+        const auto& row = rows[(size_t) y];
+        const auto* m0 = m.getLinePointer(row.first);
+        const auto* m1 = m.getLinePointer(row.second);
+        for (int u = 0; u < mw; ++u)
+            column[(size_t) u] = (juce::uint32)(m0[u * m.pixelStride] * (256 - row.weight) +
+                                                m1[u * m.pixelStride] * row.weight);
+        for (int x = 0; x < w; ++x)
+        {
+            const auto& tap = columns[(size_t) x];
+            level[(size_t) x] =
+                (juce::uint8)((column[(size_t) tap.first] * (juce::uint32)(256 - tap.weight) +
+                               column[(size_t) tap.second] * (juce::uint32) tap.weight + 32768u) >>
+                              16);
+        }
+
+        const auto* lineA = a.getLinePointer(y);
+        const auto* lineB = b.getLinePointer(y);
+        auto* line = o.getLinePointer(y);
+        // Runs of one level, as the clip hands them to the image fill: nothing of the incoming room, all of
+        // it, or a blend (the first pixel of a run of 254 blends, the rest copy).
+        for (int x = 0; x < w;)
+        {
+            const int alpha = level[(size_t) x];
+            int end = x + 1;
+            while (end < w && level[(size_t) end] == alpha)
+                ++end;
+            const size_t offset = (size_t) x * stride;
+            if (alpha == 0)
+                std::memcpy(line + offset, lineA + offset, (size_t) (end - x) * stride);
+            else if (alpha == 255)
+                std::memcpy(line + offset, lineB + offset, (size_t) (end - x) * stride);
+            else
+            {
+                const int blended = alpha == 254 ? x + 1 : end;
+                for (int i = x; i < blended; ++i)
+                {
+                    juce::PixelARGB pixel;
+                    pixel.set(*reinterpret_cast<const juce::PixelRGB*>(lineA + (size_t) i * stride));
+                    pixel.blend(*reinterpret_cast<const juce::PixelRGB*>(lineB + (size_t) i * stride),
+                                (juce::uint32) alpha);
+                    reinterpret_cast<juce::PixelRGB*>(line + (size_t) i * stride)->set(pixel);
+                }
+                if (blended < end)
+                    std::memcpy(line + (size_t) blended * stride, lineB + (size_t) blended * stride,
+                                (size_t) (end - blended) * stride);
+            }
+            x = end;
+        }
     }
 }
 
@@ -889,6 +1069,8 @@ juce::Rectangle<int> WumpEditor::opaqueRoomArea(juce::Graphics& g) const
     if (room.isEmpty() || !(c > 0.0f) || std::abs(p - (float) n) >= 0.002f * (float) n)
         return {};
 
+    if (fading() && dissolvedRoom(g) != nullptr)
+        return room.transformedBy(faceTransform()).toNearestInt().getIntersection(faceArea());
     const auto& image = layerImage(roomLayerName(fading() ? fromState : toState), p);
     if (!image.isValid() || std::abs((float) image.getWidth() - room.getWidth() * p) > 0.01f ||
         std::abs((float) image.getHeight() - room.getHeight() * p) > 0.01f || !factsOf(image).opaque)
@@ -933,9 +1115,11 @@ void WumpEditor::paint(juce::Graphics& g)
     const juce::Rectangle<float> above(room.getX(), std::min(floorY, room.getY()), room.getWidth(),
                                        std::max(floorY - room.getY(), 0.0f));
     const auto aboveClip = above.transformedBy(faceTransform()).getSmallestIntegerContainer();
+    // A fade's room composed once at the device's density squashes like any one opaque room.
+    const bool oneRoomImage = !fading() || dissolvedRoom(g) != nullptr;
     const auto bands =
-        bounceShown > 0.0f && !fading() ? squashBands(g, aboveClip, floorY) : std::vector<SquashBand>();
-    if (!opaqueRoom.isEmpty() && !fading())
+        bounceShown > 0.0f && oneRoomImage ? squashBands(g, aboveClip, floorY) : std::vector<SquashBand>();
+    if (!opaqueRoom.isEmpty() && oneRoomImage)
     {
         // An opaque room's rows are drawn plainly only where the squashed room will not cover them.
         {
@@ -1203,6 +1387,7 @@ void WumpEditor::updateScene(float dt)
     {
         fade = std::min(fade + 4.0f * dt, 1.0f);
         updateDissolve(roomNoise, roomToMask, roomFromMask, fade);
+        ++roomMaskVersion;
         updateDissolve(headNoise, headToMask, headFromMask, fade);
         roomDirty = true;
     }

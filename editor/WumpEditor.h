@@ -148,6 +148,15 @@ private:
     };
     std::vector<SquashBand> squashBands(juce::Graphics&, juce::Rectangle<int> clip, float floorY) const;
     void drawSquashedRoom(juce::Graphics&, const std::vector<SquashBand>& bands) const;
+    void drawRoomImage(juce::Graphics&, const juce::Image&, const juce::AffineTransform& t) const;
+    bool roomLandsOnWholePixels(juce::Graphics&, const juce::Image&) const;
+    // During a fade whose rooms land one to one on device pixels: both rooms through the mask, composed
+    // once per fade step; null otherwise.
+    const juce::Image* dissolvedRoom(juce::Graphics&) const;
+    // The incoming room over the outgoing one through the mask stretched over both, as the framework's
+    // clip and image fill would layer them: RGB images of one size in, an RGB image out.
+    static void dissolve(const juce::Image& from, const juce::Image& to, const juce::Image& mask,
+                         juce::Image& out);
     juce::Rectangle<int> opaqueRoomArea(juce::Graphics&) const;
     void paintWalls(juce::Graphics&, juce::Rectangle<float> r) const;
     void repaintDesign(juce::Rectangle<float> r);
@@ -211,6 +220,7 @@ private:
 
     // Dissolve masks.
     juce::Image roomNoise, roomToMask, roomFromMask;
+    int roomMaskVersion = 0; // counts the changes of the room masks
     juce::Image headNoise, headToMask, headFromMask;
 
     // Animation values, each moving value with the copy the screen shows.
@@ -250,6 +260,15 @@ private:
     std::map<juce::String, juce::Image> warmCache;
     int warmDensity = 0;
     mutable std::map<const juce::ImagePixelData*, ImageFacts> imageFacts;
+    struct Dissolved
+    {
+        juce::Image image;
+        const juce::ImagePixelData* from = nullptr;
+        const juce::ImagePixelData* to = nullptr;
+        int maskVersion = -1;
+        bool quick = true;
+    };
+    mutable Dissolved dissolved;
     // Off, painting takes the plain way: every layer whole, over the base editor's face. The quick way
     // must paint the same picture.
     bool quickPaint = true;

@@ -236,6 +236,8 @@ TEST(WumpEditorScene, QuickPaintingShowsWhatPlainLayeringShows)
         {35.0f, 0.0f, false, 560, 420, 2.0f},   {35.0f, 0.7f, false, 560, 420, 2.0f},
         {100.0f, 0.45f, false, 560, 420, 3.0f}, {0.0f, 0.9f, false, 700, 460, 1.0f},
         {75.0f, 0.8f, true, 560, 420, 2.0f},    {20.0f, 0.3f, false, 560, 420, 1.5f},
+        {50.0f, 0.0f, true, 560, 420, 1.0f},    {100.0f, 0.6f, true, 560, 420, 3.0f},
+        {0.0f, 0.5f, true, 700, 460, 1.5f},
     };
     for (const auto& c : cases)
     {
