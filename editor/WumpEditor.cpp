@@ -992,13 +992,28 @@ void WumpEditor::dissolve(const juce::Image& from, const juce::Image& to, const 
     const auto columns = tapsOf(w, mw);
     const auto rows = tapsOf(h, mh);
 
+    // Pixels that sample between the same two mask columns, as spans: where those columns agree, the
+    // whole span has one level.
+    struct Span
+    {
+        int begin, end, first, second;
+    };
+    std::vector<Span> spans;
+    for (int x = 0; x < w; ++x)
+    {
+        const auto& tap = columns[(size_t) x];
+        if (spans.empty() || spans.back().first != tap.first || spans.back().second != tap.second)
+            spans.push_back({x, x + 1, tap.first, tap.second});
+        else
+            spans.back().end = x + 1;
+    }
+
     const juce::Image::BitmapData m(mask, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData a(from, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData b(to, juce::Image::BitmapData::readOnly);
     juce::Image::BitmapData o(out, juce::Image::BitmapData::writeOnly);
     std::vector<juce::uint32> column((size_t) mw);
-    std::vector<juce::uint8> level((size_t) w);
-    constexpr int stride = 3;
+    constexpr size_t stride = 3;
 
     for (int y = 0; y < h; ++y)
     {
@@ -1008,35 +1023,25 @@ void WumpEditor::dissolve(const juce::Image& from, const juce::Image& to, const 
         for (int u = 0; u < mw; ++u)
             column[(size_t) u] = (juce::uint32)(m0[u * m.pixelStride] * (256 - row.weight) +
                                                 m1[u * m.pixelStride] * row.weight);
-        for (int x = 0; x < w; ++x)
-        {
-            const auto& tap = columns[(size_t) x];
-            level[(size_t) x] =
-                (juce::uint8)((column[(size_t) tap.first] * (juce::uint32)(256 - tap.weight) +
-                               column[(size_t) tap.second] * (juce::uint32) tap.weight + 32768u) >>
-                              16);
-        }
 
         const auto* lineA = a.getLinePointer(y);
         const auto* lineB = b.getLinePointer(y);
         auto* line = o.getLinePointer(y);
-        // Runs of one level, as the clip hands them to the image fill: nothing of the incoming room, all of
-        // it, or a blend (the first pixel of a run of 254 blends, the rest copy).
-        for (int x = 0; x < w;)
+        // Pixels at one level, as the clip hands them to the image fill: level 0 leaves the outgoing room,
+        // 255 copies the incoming one, and anything between blends, except that a run of 254 copies after
+        // blending its first pixel.
+        int previous = -1;
+        auto put = [&](int begin, int end, int alpha)
         {
-            const int alpha = level[(size_t) x];
-            int end = x + 1;
-            while (end < w && level[(size_t) end] == alpha)
-                ++end;
-            const size_t offset = (size_t) x * stride;
+            const size_t offset = (size_t) begin * stride, bytes = (size_t) (end - begin) * stride;
             if (alpha == 0)
-                std::memcpy(line + offset, lineA + offset, (size_t) (end - x) * stride);
-            else if (alpha == 255)
-                std::memcpy(line + offset, lineB + offset, (size_t) (end - x) * stride);
+                std::memcpy(line + offset, lineA + offset, bytes);
+            else if (alpha == 255 || (alpha == 254 && previous == 254))
+                std::memcpy(line + offset, lineB + offset, bytes);
             else
             {
-                const int blended = alpha == 254 ? x + 1 : end;
-                for (int i = x; i < blended; ++i)
+                const int blended = alpha == 254 ? begin + 1 : end;
+                for (int i = begin; i < blended; ++i)
                 {
                     juce::PixelARGB pixel;
                     pixel.set(*reinterpret_cast<const juce::PixelRGB*>(lineA + (size_t) i * stride));
@@ -1048,7 +1053,36 @@ void WumpEditor::dissolve(const juce::Image& from, const juce::Image& to, const 
                     std::memcpy(line + (size_t) blended * stride, lineB + (size_t) blended * stride,
                                 (size_t) (end - blended) * stride);
             }
-            x = end;
+            previous = alpha;
+        };
+
+        for (size_t i = 0; i < spans.size();)
+        {
+            const auto& span = spans[i];
+            const auto c0 = column[(size_t) span.first], c1 = column[(size_t) span.second];
+            if (c0 == c1)
+            {
+                // Flat: this span and any flat ones after it at the same level go as one.
+                const int alpha = (int) ((c0 + 128u) >> 8);
+                int end = span.end;
+                for (++i; i < spans.size(); ++i)
+                {
+                    const auto& next = spans[i];
+                    const auto n0 = column[(size_t) next.first];
+                    if (n0 != column[(size_t) next.second] || (int) ((n0 + 128u) >> 8) != alpha)
+                        break;
+                    end = next.end;
+                }
+                put(span.begin, end, alpha);
+                continue;
+            }
+            for (int x = span.begin; x < span.end; ++x)
+            {
+                const auto weight = (juce::uint32) columns[(size_t) x].weight;
+                const int alpha = (int) ((c0 * (256u - weight) + c1 * weight + 32768u) >> 16);
+                put(x, x + 1, alpha);
+            }
+            ++i;
         }
     }
 }
