@@ -514,12 +514,19 @@ float WumpEditor::smoothTowards(float a, float b, float dt, float tau)
 //==============================================================================
 juce::Rectangle<float> WumpEditor::layoutRect(const char* key) const
 {
-    return art.documents.rect(key, {});
+    // The layout documents never change under an editor: each key is read from them once.
+    const std::string_view name(key != nullptr ? key : "");
+    const auto known = layoutCache.find(name);
+    if (known != layoutCache.end())
+        return known->second;
+    const auto r = art.documents.rect(juce::String::fromUTF8(name.data(), (int) name.size()), {});
+    layoutCache.emplace(std::string(name), r);
+    return r;
 }
 
 juce::Rectangle<float> WumpEditor::layoutRect(const juce::String& key) const
 {
-    return art.documents.rect(key, {});
+    return layoutRect(key.toRawUTF8());
 }
 
 float WumpEditor::layoutX(const char* key) const

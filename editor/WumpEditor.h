@@ -12,6 +12,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 class WumpProcessor;
@@ -260,6 +262,7 @@ private:
     std::map<juce::String, juce::Image> warmCache;
     int warmDensity = 0;
     mutable std::map<const juce::ImagePixelData*, ImageFacts> imageFacts;
+    mutable std::map<std::string, juce::Rectangle<float>, std::less<>> layoutCache;
     struct Dissolved
     {
         juce::Image image;
