@@ -598,11 +598,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReferenceCase{
             48000.0, 2, {64}, {0.0, 10.0, 20.0, 30.0, 40.0, 50.0, 60.0, 70.0, 80.0, 90.0, 100.0}, false},
         ReferenceCase{48000.0, 2, {512}, {100.0}, false, 4.0f}, ReferenceCase{44100.0, 1, {256}, {0.0}, false, 1.0f}),
-    [](const ::testing::TestParamInfo<ReferenceCase>& info)
-    {
-        return "fs" + std::to_string((int) info.param.fs) + "_ch" + std::to_string(info.param.channels) +
-               "_" + std::to_string(info.index);
-    });
+    referenceCaseName);
 
 // Against the reference with the standard library's pow and log10: up to knob 50 the engine stays
 // within float rounding of the output; above it, where the models' feedback amplifies last-bit
