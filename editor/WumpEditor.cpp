@@ -708,6 +708,16 @@ const WumpEditor::ImageFacts& WumpEditor::factsOf(const juce::Image& image) cons
         }
     }
     facts.opaque = opaque;
+    // Two pixels of clear rim: then no sample near the image's edges can pick up anything.
+    bool clearRim = w >= 4 && h >= 4;
+    for (int y = 0; y < h && clearRim; ++y)
+        for (int x = 0; x < w && clearRim; ++x)
+        {
+            if (y >= 2 && y < h - 2 && x == 2)
+                x = w - 2;
+            clearRim = data.getPixelColour(x, y).getAlpha() == 0;
+        }
+    facts.clearRim = clearRim;
     for (const auto& r : facts.visible)
         facts.visibleBounds = facts.visibleBounds.getUnion(r);
     // Worth clipping to only when it leaves out a good part of the image.
@@ -743,18 +753,21 @@ void WumpEditor::drawLayer(juce::Graphics& g, const juce::String& name, juce::Re
                          std::abs(pixelScale - (float) n) < 0.002f * (float) n &&
                          layer->slots[(size_t) n - 1].data != nullptr;
 
+    const auto& facts = factsOf(image);
+    const auto placed = juce::AffineTransform::scale(rect.getWidth() / (float) image.getWidth(),
+                                                     rect.getHeight() / (float) image.getHeight())
+                            .translated(rect.getX(), rect.getY())
+                            .followedBy(toComponent);
+    const float physical = faceScale() > 0.0f ? p / faceScale() : 1.0f;
+    if (quickPaint && !nearest && drawResampled(g, image, facts, placed.scaled(physical), physical, opacity))
+        return;
+
     juce::Graphics::ScopedSaveState state(g);
     // Only the tiles that show anything are drawn: the rest would leave every pixel as it was.
-    const auto& facts = factsOf(image);
     if (facts.sparse && quickPaint)
     {
-        const auto placed = juce::AffineTransform::scale(rect.getWidth() / (float) image.getWidth(),
-                                                         rect.getHeight() / (float) image.getHeight())
-                                .translated(rect.getX(), rect.getY())
-                                .followedBy(toComponent);
         // A blit cuts its clip region out of a table of the whole image, one hole at a time: for a blit
         // a ragged region costs more than the empty tiles it spares, so it keeps only their bounds.
-        const float physical = faceScale() > 0.0f ? p / faceScale() : 1.0f;
         if (blitsOneToOne(placed.scaled(physical), nearest))
         {
             if (!g.reduceClipRegion(
@@ -776,6 +789,108 @@ void WumpEditor::drawLayer(juce::Graphics& g, const juce::String& name, juce::Re
     if (nearest)
         g.setImageResamplingQuality(juce::Graphics::lowResamplingQuality);
     g.drawImage(image, rect, juce::RectanglePlacement::stretchToFit);
+}
+
+bool WumpEditor::drawResampled(juce::Graphics& g, const juce::Image& image, const ImageFacts& facts,
+                               const juce::AffineTransform& toDevice, float physical, float opacity) const
+{
+    // The framework's smooth resampling, done here for an image with a clear rim, so that only the pixels
+    // near something visible are sampled, and the empty ones are skipped. Device pixels must be whole
+    // multiples of component pixels, and the image must not shrink below half size.
+    const auto& t = toDevice;
+    if (image.getFormat() != juce::Image::ARGB || !facts.clearRim || !onWholePixels(physical) ||
+        physical < 0.999f || t.mat00 * t.mat00 + t.mat10 * t.mat10 < 0.25f ||
+        t.mat01 * t.mat01 + t.mat11 * t.mat11 < 0.25f || t.isSingularity())
+        return false;
+
+    const auto deviceClip = g.getClipBounds()
+                                .toFloat()
+                                .transformedBy(juce::AffineTransform::scale(physical))
+                                .getSmallestIntegerContainer();
+    const auto bounds =
+        image.getBounds().toFloat().transformedBy(t).getSmallestIntegerContainer().getIntersection(
+            deviceClip);
+    if (bounds.isEmpty())
+        return true;
+    juce::RectangleList<int> work;
+    for (const auto& r : facts.visible)
+        work.add(
+            r.expanded(2).toFloat().transformedBy(t).getSmallestIntegerContainer().getIntersection(bounds));
+    if (work.isEmpty())
+        return true;
+    const auto area = work.getBounds();
+
+    auto& scratch = resampleScratch;
+    if (!scratch.isValid() || scratch.getWidth() < area.getWidth() || scratch.getHeight() < area.getHeight())
+        scratch = juce::Image(juce::Image::ARGB,
+                              std::max(area.getWidth(), scratch.isValid() ? scratch.getWidth() : 0),
+                              std::max(area.getHeight(), scratch.isValid() ? scratch.getHeight() : 0), false,
+                              juce::SoftwareImageType());
+    {
+        const juce::Image::BitmapData source(image, juce::Image::BitmapData::readOnly);
+        juce::Image::BitmapData out(scratch, juce::Image::BitmapData::readWrite);
+        for (int y = 0; y < area.getHeight(); ++y)
+            std::memset(out.getLinePointer(y), 0, (size_t) area.getWidth() * 4);
+
+        const auto inverse = t.inverted();
+        const int maxX = image.getWidth() - 1, maxY = image.getHeight() - 1;
+        const auto stepX = (juce::int64) std::llround(inverse.mat00 * 65536.0f);
+        const auto stepY = (juce::int64) std::llround(inverse.mat10 * 65536.0f);
+        const size_t line = (size_t) source.lineStride;
+        extents.assign((size_t) area.getHeight(), {area.getWidth(), 0});
+        for (const auto& r : work)
+            for (int y = r.getY(); y < r.getBottom(); ++y)
+            {
+                float sx = (float) r.getX() + 0.5f, sy = (float) y + 0.5f;
+                inverse.transformPoint(sx, sy);
+                auto u = (juce::int64)(sx * 65536.0f), v = (juce::int64)(sy * 65536.0f);
+                auto* dest = out.getLinePointer(y - area.getY()) + (size_t) (r.getX() - area.getX()) * 4;
+                auto& extent = extents[(size_t) (y - area.getY())];
+                for (int x = r.getX(); x < r.getRight(); ++x, u += stepX, v += stepY, dest += 4)
+                {
+                    const int hx = (int) (u >> 8) - 128, hy = (int) (v >> 8) - 128;
+                    const int lx = hx >> 8, ly = hy >> 8;
+                    // Off the image, or on its rim, every sample is clear.
+                    if (lx < 0 || ly < 0 || lx >= maxX || ly >= maxY)
+                        continue;
+                    const auto* p00 = source.getLinePointer(ly) + (size_t) lx * 4;
+                    const auto* p01 = p00 + line;
+                    constexpr int a = juce::PixelARGB::indexA;
+                    if ((p00[a] | p00[4 + a] | p01[a] | p01[4 + a]) == 0)
+                        continue;
+                    const juce::uint32 fx = (juce::uint32)(hx & 255), fy = (juce::uint32)(hy & 255);
+                    const juce::uint32 w00 = (256 - fx) * (256 - fy), w10 = fx * (256 - fy), w11 = fx * fy,
+                                       w01 = (256 - fx) * fy;
+                    for (int i = 0; i < 4; ++i)
+                        dest[i] = (juce::uint8)((256u * 128u + w00 * p00[i] + w10 * p00[4 + i] +
+                                                 w11 * p01[4 + i] + w01 * p01[i]) >>
+                                                16);
+                    extent.first = std::min(extent.first, x - area.getX());
+                    extent.second = std::max(extent.second, x - area.getX() + 1);
+                }
+            }
+    }
+
+    // Blitted in bands of rows, each only as wide as what its rows hold: blending clear pixels costs as
+    // much as blending any others.
+    juce::Graphics::ScopedSaveState state(g);
+    g.addTransform(juce::AffineTransform::scale(1.0f / physical));
+    g.setOpacity(std::min(opacity, 1.0f));
+    const int bandRows = 12 * (int) std::lround(physical);
+    for (int top = 0; top < area.getHeight(); top += bandRows)
+    {
+        const int bottom = std::min(top + bandRows, area.getHeight());
+        int left = area.getWidth(), right = 0;
+        for (int y = top; y < bottom; ++y)
+        {
+            left = std::min(left, extents[(size_t) y].first);
+            right = std::max(right, extents[(size_t) y].second);
+        }
+        if (left < right)
+            g.drawImageAt(scratch.getClippedImage({left, top, right - left, bottom - top}),
+                          area.getX() + left, area.getY() + top);
+    }
+    return true;
 }
 
 void WumpEditor::drawMaskedLayer(juce::Graphics& g, const juce::String& name, juce::Rectangle<float> rect,

@@ -173,7 +173,12 @@ private:
         bool sparse = false;
         std::vector<juce::Rectangle<int>> visible;
         juce::Rectangle<int> visibleBounds;
+        bool clearRim = false;
     };
+    // Draws an image resampled under an image-to-device transform; false when it cannot, and nothing
+    // was drawn.
+    bool drawResampled(juce::Graphics&, const juce::Image&, const ImageFacts&,
+                       const juce::AffineTransform& toDevice, float physical, float opacity) const;
     const juce::Image& layerImage(const juce::String& name, float pixelScale) const;
     const ImageFacts& factsOf(const juce::Image&) const;
 
@@ -272,6 +277,9 @@ private:
         bool quick = true;
     };
     mutable Dissolved dissolved;
+    mutable juce::Image resampleScratch;
+    mutable std::vector<std::pair<int, int>>
+        extents; // per row of the scratch: its first and past-last drawn pixel
     // Off, painting takes the plain way: every layer whole, over the base editor's face. The quick way
     // must paint the same picture.
     bool quickPaint = true;
