@@ -708,13 +708,14 @@ const WumpEditor::ImageFacts& WumpEditor::factsOf(const juce::Image& image) cons
         }
     }
     facts.opaque = opaque;
-    // Two pixels of clear rim: then no sample near the image's edges can pick up anything.
-    bool clearRim = w >= 4 && h >= 4;
+    // A clear rim: then the samples on the image's edges, where the framework weighs them by how much
+    // of each pixel the image covers, hold next to nothing.
+    bool clearRim = w >= 2 && h >= 2;
     for (int y = 0; y < h && clearRim; ++y)
         for (int x = 0; x < w && clearRim; ++x)
         {
-            if (y >= 2 && y < h - 2 && x == 2)
-                x = w - 2;
+            if (y >= 1 && y < h - 1 && x == 1)
+                x = w - 1;
             clearRim = data.getPixelColour(x, y).getAlpha() == 0;
         }
     facts.clearRim = clearRim;
@@ -796,11 +797,12 @@ bool WumpEditor::drawResampled(juce::Graphics& g, const juce::Image& image, cons
 {
     // The framework's smooth resampling, done here for an image with a clear rim, so that only the pixels
     // near something visible are sampled, and the empty ones are skipped. Device pixels must be whole
-    // multiples of component pixels, and the image must not shrink below half size.
+    // multiples of component pixels, and the image must not shrink much, so that a device pixel on the
+    // image's edge reaches little further in than the rim.
     const auto& t = toDevice;
     if (image.getFormat() != juce::Image::ARGB || !facts.clearRim || !onWholePixels(physical) ||
-        physical < 0.999f || t.mat00 * t.mat00 + t.mat10 * t.mat10 < 0.25f ||
-        t.mat01 * t.mat01 + t.mat11 * t.mat11 < 0.25f || t.isSingularity())
+        physical < 0.999f || t.mat00 * t.mat00 + t.mat10 * t.mat10 < 0.5f ||
+        t.mat01 * t.mat01 + t.mat11 * t.mat11 < 0.5f || t.isSingularity())
         return false;
 
     const auto deviceClip = g.getClipBounds()
@@ -850,7 +852,7 @@ bool WumpEditor::drawResampled(juce::Graphics& g, const juce::Image& image, cons
                 {
                     const int hx = (int) (u >> 8) - 128, hy = (int) (v >> 8) - 128;
                     const int lx = hx >> 8, ly = hy >> 8;
-                    // Off the image, or on its rim, every sample is clear.
+                    // Beyond the pixels next to the rim the framework samples the clear rim alone.
                     if (lx < 0 || ly < 0 || lx >= maxX || ly >= maxY)
                         continue;
                     const auto* p00 = source.getLinePointer(ly) + (size_t) lx * 4;
