@@ -274,6 +274,36 @@ TEST(WumpEditorScene, QuickPaintingShowsWhatPlainLayeringShows)
     }
 }
 
+// The room of a fade is composed once and kept: it must follow every fade step and every change of
+// density, or the castle would freeze part way or show the art of another density.
+TEST(WumpEditorScene, AKeptFadeRoomFollowsEachFadeStepAndDensity)
+{
+    EditorRig rig(wumpArtSource(), 35.0f);
+    auto& e = *rig;
+    rig.setKnob(75.0f);
+    rig.tick(0.05f);
+    WumpEditorProbe::bounceShown(e) = 0.5f;
+    render(e, 2.0f);
+
+    for (const float scale : {2.0f, 3.0f, 1.0f})
+    {
+        rig.tick(0.04f);
+        ASSERT_LT(WumpEditorProbe::fade(e), 1.0f);
+        const float other = scale == 3.0f ? 1.0f : 3.0f;
+        WumpEditorProbe::quickPaint(e) = true;
+        const juce::Image quick[] = {render(e, scale), render(e, scale), render(e, other)};
+        WumpEditorProbe::quickPaint(e) = false;
+        const juce::Image plain[] = {render(e, scale), render(e, scale), render(e, other)};
+        for (int i = 0; i < 3; ++i)
+        {
+            juce::Point<int> where;
+            EXPECT_LE(maxDifference(quick[i], plain[i], &where), 2)
+                << "stepped to scale " << scale << ", painting " << i << ": pixel (" << where.x << ", "
+                << where.y << ")";
+        }
+    }
+}
+
 TEST(WumpEditorScene, LayersAtPixelScaleThreeLandWhereTheyDoAtOne)
 {
     EditorRig rig(Variant::complete, 50.0f);
