@@ -839,7 +839,9 @@ bool WumpEditor::drawResampled(juce::Graphics& g, const juce::Image& image, cons
         const auto stepX = (juce::int64) std::llround(inverse.mat00 * 65536.0f);
         const auto stepY = (juce::int64) std::llround(inverse.mat10 * 65536.0f);
         const size_t line = (size_t) source.lineStride;
-        extents.assign((size_t) area.getHeight(), {area.getWidth(), 0});
+        const int bandRows = 12 * (int) std::lround(physical);
+        const int bands = (area.getHeight() + bandRows - 1) / bandRows;
+        drawnColumns.assign((size_t) bands * (size_t) area.getWidth(), 0);
         for (const auto& r : work)
             for (int y = r.getY(); y < r.getBottom(); ++y)
             {
@@ -847,7 +849,9 @@ bool WumpEditor::drawResampled(juce::Graphics& g, const juce::Image& image, cons
                 inverse.transformPoint(sx, sy);
                 auto u = (juce::int64)(sx * 65536.0f), v = (juce::int64)(sy * 65536.0f);
                 auto* dest = out.getLinePointer(y - area.getY()) + (size_t) (r.getX() - area.getX()) * 4;
-                auto& extent = extents[(size_t) (y - area.getY())];
+                auto* drawn = drawnColumns.data() +
+                              (size_t) ((y - area.getY()) / bandRows) * (size_t) area.getWidth() -
+                              area.getX();
                 for (int x = r.getX(); x < r.getRight(); ++x, u += stepX, v += stepY, dest += 4)
                 {
                     const int hx = (int) (u >> 8) - 128, hy = (int) (v >> 8) - 128;
@@ -867,30 +871,45 @@ bool WumpEditor::drawResampled(juce::Graphics& g, const juce::Image& image, cons
                         dest[i] = (juce::uint8)((256u * 128u + w00 * p00[i] + w10 * p00[4 + i] +
                                                  w11 * p01[4 + i] + w01 * p01[i]) >>
                                                 16);
-                    extent.first = std::min(extent.first, x - area.getX());
-                    extent.second = std::max(extent.second, x - area.getX() + 1);
+                    drawn[x] = 1;
                 }
             }
     }
 
-    // Blitted in bands of rows, each only as wide as what its rows hold: blending clear pixels costs as
-    // much as blending any others.
+    // Blitted in bands of rows, each cut into the runs of columns that hold anything: blending clear pixels
+    // costs as much as blending any others, and a blit of its own costs about as much as blending some
+    // hundreds of them.
     juce::Graphics::ScopedSaveState state(g);
     g.addTransform(juce::AffineTransform::scale(1.0f / physical));
     g.setOpacity(std::min(opacity, 1.0f));
     const int bandRows = 12 * (int) std::lround(physical);
-    for (int top = 0; top < area.getHeight(); top += bandRows)
+    const int w = area.getWidth(), shortestGap = std::max(8, 480 / bandRows);
+    for (int top = 0, band = 0; top < area.getHeight(); top += bandRows, ++band)
     {
-        const int bottom = std::min(top + bandRows, area.getHeight());
-        int left = area.getWidth(), right = 0;
-        for (int y = top; y < bottom; ++y)
+        const int rows = std::min(bandRows, area.getHeight() - top);
+        const auto* drawn = drawnColumns.data() + (size_t) band * (size_t) w;
+        for (int x = 0; x < w;)
         {
-            left = std::min(left, extents[(size_t) y].first);
-            right = std::max(right, extents[(size_t) y].second);
+            if (drawn[x] == 0)
+            {
+                ++x;
+                continue;
+            }
+            int end = x + 1, gap = 0;
+            for (int i = end; i < w && gap < shortestGap; ++i)
+            {
+                if (drawn[i] != 0)
+                {
+                    end = i + 1;
+                    gap = 0;
+                }
+                else
+                    ++gap;
+            }
+            g.drawImageAt(scratch.getClippedImage({x, top, end - x, rows}), area.getX() + x,
+                          area.getY() + top);
+            x = end;
         }
-        if (left < right)
-            g.drawImageAt(scratch.getClippedImage({left, top, right - left, bottom - top}),
-                          area.getX() + left, area.getY() + top);
     }
     return true;
 }

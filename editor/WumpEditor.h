@@ -278,8 +278,8 @@ private:
     };
     mutable Dissolved dissolved;
     mutable juce::Image resampleScratch;
-    mutable std::vector<std::pair<int, int>>
-        extents; // per row of the scratch: its first and past-last drawn pixel
+    mutable std::vector<juce::uint8>
+        drawnColumns; // per band of the scratch's rows: which columns hold anything
     // Off, painting takes the plain way: every layer whole, over the base editor's face. The quick way
     // must paint the same picture.
     bool quickPaint = true;
