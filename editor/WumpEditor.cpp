@@ -617,6 +617,32 @@ bool onWholePixels(float v)
     return std::abs(v - std::round(v)) < 0.001f;
 }
 
+// Where a device pixel samples a mask stretched by `scale` from `offset` along one axis, as the framework's
+// smooth resampling finds it: the two neighbouring mask pixels and the weight of the second in 256ths, one
+// edge pixel alone beyond the mask's outer pixel centres.
+struct Tap
+{
+    int first, second, weight;
+};
+
+std::vector<Tap> maskTaps(int firstPixel, int pixels, float scale, float offset, int maskPixels)
+{
+    std::vector<Tap> taps((size_t) std::max(pixels, 0));
+    for (int i = 0; i < pixels; ++i)
+    {
+        const int position = (int) ((((float) (firstPixel + i) + 0.5f) - offset) / scale * 256.0f) - 128;
+        const int low = position >> 8;
+        if (low >= 0 && low < maskPixels - 1)
+            taps[(size_t) i] = {low, low + 1, position & 255};
+        else
+        {
+            const int edge = juce::jlimit(0, maskPixels - 1, low);
+            taps[(size_t) i] = {edge, edge, 0};
+        }
+    }
+    return taps;
+}
+
 // Whether the framework draws an image under this image-to-device transform as a plain copy of its
 // pixels: any translation when sampling the nearest pixel, else one that is whole, or within an eighth
 // of a pixel of it.
@@ -920,6 +946,8 @@ void WumpEditor::drawMaskedLayer(juce::Graphics& g, const juce::String& name, ju
 {
     if (!mask.isValid())
         return;
+    if (quickPaint && drawMaskedBlit(g, name, rect, maskRect, mask, t))
+        return;
     juce::Graphics::ScopedSaveState state(g);
     // The mask is resampled over the whole clip: first cut that down to where the layer lands.
     if (quickPaint &&
@@ -933,6 +961,138 @@ void WumpEditor::drawMaskedLayer(juce::Graphics& g, const juce::String& name, ju
                                .followedBy(faceTransform());
     g.reduceClipRegion(mask, placement);
     drawLayer(g, name, rect, t, 1.0f);
+}
+
+bool WumpEditor::drawMaskedBlit(juce::Graphics& g, const juce::String& name, juce::Rectangle<float> rect,
+                                juce::Rectangle<float> maskRect, const juce::Image& mask,
+                                const juce::AffineTransform& t) const
+{
+    // A layer blitted one to one through a mask stretched without turning: the mask is resampled, and the
+    // layer's pixels weighed by it, here, as the framework's clip and image fill would, into one image
+    // that is then blitted. Anything else takes the framework's way.
+    const auto* layer = art.layer(name);
+    if (layer == nullptr || layer->maxDensity < 1 || rect.isEmpty() || maskRect.isEmpty() ||
+        mask.getFormat() != juce::Image::SingleChannel || mask.getWidth() < 1 || mask.getHeight() < 1 ||
+        t.mat00 != 1.0f || t.mat11 != 1.0f || t.mat01 != 0.0f || t.mat10 != 0.0f)
+        return false;
+    const float p = art.densityFor(g);
+    const int n = densityForScale(p);
+    const float c = faceScale();
+    if (std::abs(p - (float) n) >= 0.002f * (float) n || layer->slots[(size_t) n - 1].data == nullptr ||
+        !(c > 0.0f))
+        return false;
+    const float physical = p / c;
+    if (!onWholePixels(physical) || physical < 0.999f)
+        return false;
+    const auto& image = layerImage(name, p);
+    if (!image.isValid() || image.getFormat() != juce::Image::ARGB)
+        return false;
+
+    const auto toDevice = t.followedBy(faceTransform()).scaled(physical);
+    const auto placed = juce::AffineTransform::scale(rect.getWidth() / (float) image.getWidth(),
+                                                     rect.getHeight() / (float) image.getHeight())
+                            .translated(rect.getX(), rect.getY())
+                            .followedBy(toDevice);
+    if (!blitsOneToOne(placed, true))
+        return false;
+    // Where the framework's nearest-pixel blit puts the image.
+    const int ix = ((int) (placed.getTranslationX() * 256.0f) + 128) >> 8;
+    const int iy = ((int) (placed.getTranslationY() * 256.0f) + 128) >> 8;
+    const juce::Rectangle<int> imageArea(ix, iy, image.getWidth(), image.getHeight());
+
+    const auto maskArea = maskRect.transformedBy(toDevice);
+    const float sx = maskArea.getWidth() / (float) mask.getWidth(),
+                sy = maskArea.getHeight() / (float) mask.getHeight();
+    const auto deviceClip = g.getClipBounds()
+                                .toFloat()
+                                .transformedBy(juce::AffineTransform::scale(physical))
+                                .getSmallestIntegerContainer();
+    const auto area =
+        imageArea.getIntersection(deviceClip).getIntersection(maskArea.getSmallestIntegerContainer());
+    if (area.isEmpty())
+        return true;
+
+    // Pixels only part covered by the mask's rectangle are weighed by that cover as well; this way
+    // takes them only when the layer shows nothing there.
+    const juce::Rectangle<int> inner((int) std::ceil(maskArea.getX()), (int) std::ceil(maskArea.getY()),
+                                     (int) std::floor(maskArea.getRight()) - (int) std::ceil(maskArea.getX()),
+                                     (int) std::floor(maskArea.getBottom()) -
+                                         (int) std::ceil(maskArea.getY()));
+    const juce::Image::BitmapData source(image, juce::Image::BitmapData::readOnly);
+    auto shows = [&](int x, int y) { return source.getPixelColour(x - ix, y - iy).getAlpha() != 0; };
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+    {
+        const bool rowInside = y >= inner.getY() && y < inner.getBottom();
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            if (rowInside && x == inner.getX() && inner.getRight() < area.getRight())
+                x = std::max(x, inner.getRight());
+            else if (rowInside && x >= inner.getX() && x < inner.getRight())
+                continue;
+            if (shows(x, y))
+                return false;
+        }
+    }
+
+    auto& scratch = resampleScratch;
+    if (!scratch.isValid() || scratch.getWidth() < area.getWidth() || scratch.getHeight() < area.getHeight())
+        scratch = juce::Image(juce::Image::ARGB,
+                              std::max(area.getWidth(), scratch.isValid() ? scratch.getWidth() : 0),
+                              std::max(area.getHeight(), scratch.isValid() ? scratch.getHeight() : 0), false,
+                              juce::SoftwareImageType());
+    const auto columns = maskTaps(area.getX(), area.getWidth(), sx, maskArea.getX(), mask.getWidth());
+    const auto rows = maskTaps(area.getY(), area.getHeight(), sy, maskArea.getY(), mask.getHeight());
+    {
+        const juce::Image::BitmapData m(mask, juce::Image::BitmapData::readOnly);
+        juce::Image::BitmapData out(scratch, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < area.getHeight(); ++y)
+        {
+            const int deviceY = area.getY() + y;
+            auto* dest = reinterpret_cast<juce::PixelARGB*>(out.getLinePointer(y));
+            const bool rowInside = deviceY >= inner.getY() && deviceY < inner.getBottom();
+            const auto& row = rows[(size_t) y];
+            const auto* m0 = m.getLinePointer(row.first);
+            const auto* m1 = m.getLinePointer(row.second);
+            const auto* src = reinterpret_cast<const juce::PixelARGB*>(source.getLinePointer(deviceY - iy));
+            int previous = -1;
+            for (int x = 0; x < area.getWidth(); ++x)
+            {
+                const int deviceX = area.getX() + x;
+                if (!rowInside || deviceX < inner.getX() || deviceX >= inner.getRight())
+                {
+                    dest[x].setARGB(0, 0, 0, 0);
+                    previous = -1;
+                    continue;
+                }
+                const auto& tap = columns[(size_t) x];
+                const auto w = (juce::uint32) tap.weight, v = (juce::uint32) row.weight;
+                const int alpha = (int) ((32768u + (256u - w) * (256u - v) * m0[tap.first * m.pixelStride] +
+                                          w * (256u - v) * m0[tap.second * m.pixelStride] +
+                                          w * v * m1[tap.second * m.pixelStride] +
+                                          (256u - w) * v * m1[tap.first * m.pixelStride]) >>
+                                         16);
+                // A run of 254 or 255 copies the layer after its first pixel; a first pixel of 255 copies
+                // too.
+                auto pixel = src[deviceX - ix];
+                if (alpha == 0)
+                    pixel.setARGB(0, 0, 0, 0);
+                else if (alpha < 254 || (alpha == 254 && previous != 254))
+                {
+                    const auto even = ((pixel.getEvenBytes() * (juce::uint32) alpha) >> 8) & 0x00ff00ffu;
+                    const auto odd = ((pixel.getOddBytes() * (juce::uint32) alpha) >> 8) & 0x00ff00ffu;
+                    pixel.setARGB((juce::uint8)(odd >> 16), (juce::uint8)(even >> 16), (juce::uint8) odd,
+                                  (juce::uint8) even);
+                }
+                dest[x] = pixel;
+                previous = alpha;
+            }
+        }
+    }
+
+    juce::Graphics::ScopedSaveState state(g);
+    g.addTransform(juce::AffineTransform::scale(1.0f / physical));
+    g.drawImageAt(scratch.getClippedImage(area.withZeroOrigin()), area.getX(), area.getY());
+    return true;
 }
 
 void WumpEditor::drawStateLayer(juce::Graphics& g, juce::String (*nameOf)(int), juce::Rectangle<float> rect,
@@ -1108,32 +1268,8 @@ void WumpEditor::dissolve(const juce::Image& from, const juce::Image& to, const 
     if (w <= 0 || h <= 0 || mw <= 0 || mh <= 0)
         return;
 
-    // Where a pixel samples the stretched mask, as the framework's smooth resampling finds it: the two
-    // neighbouring mask pixels and the weight of the second in 256ths, one edge pixel alone at the rims.
-    struct Tap
-    {
-        int first, second, weight;
-    };
-    auto tapsOf = [](int pixels, int maskPixels)
-    {
-        std::vector<Tap> taps((size_t) pixels);
-        const float step = (float) maskPixels / (float) pixels;
-        for (int i = 0; i < pixels; ++i)
-        {
-            const int position = (int) (((float) i + 0.5f) * step * 256.0f) - 128;
-            const int low = position >> 8;
-            if (low >= 0 && low < maskPixels - 1)
-                taps[(size_t) i] = {low, low + 1, position & 255};
-            else
-            {
-                const int edge = juce::jlimit(0, maskPixels - 1, low);
-                taps[(size_t) i] = {edge, edge, 0};
-            }
-        }
-        return taps;
-    };
-    const auto columns = tapsOf(w, mw);
-    const auto rows = tapsOf(h, mh);
+    const auto columns = maskTaps(0, w, (float) w / (float) mw, 0.0f, mw);
+    const auto rows = maskTaps(0, h, (float) h / (float) mh, 0.0f, mh);
 
     // Pixels that sample between the same two mask columns, as spans: where those columns agree, the
     // whole span has one level.

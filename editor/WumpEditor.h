@@ -138,6 +138,9 @@ private:
     void drawMaskedLayer(juce::Graphics&, const juce::String& name, juce::Rectangle<float> rect,
                          juce::Rectangle<float> maskRect, const juce::Image& mask,
                          const juce::AffineTransform& t) const;
+    bool drawMaskedBlit(juce::Graphics&, const juce::String& name, juce::Rectangle<float> rect,
+                        juce::Rectangle<float> maskRect, const juce::Image& mask,
+                        const juce::AffineTransform& t) const;
     void drawStateLayer(juce::Graphics&, juce::String (*nameOf)(int), juce::Rectangle<float> rect,
                         juce::Rectangle<float> maskRect, const juce::Image& toMask,
                         const juce::Image& fromMask, const juce::AffineTransform& t) const;
