@@ -1310,13 +1310,22 @@ void WumpEditor::dissolve(const juce::Image& from, const juce::Image& to, const 
         // 255 copies the incoming one, and anything between blends, except that a run of 254 copies after
         // blending its first pixel.
         int previous = -1;
+        auto copy = [](juce::uint8* to, const juce::uint8* from, size_t bytes)
+        {
+            // Most runs inside a ramp are a pixel or two long.
+            if (bytes <= 4 * stride)
+                for (size_t i = 0; i < bytes; ++i)
+                    to[i] = from[i];
+            else
+                std::memcpy(to, from, bytes);
+        };
         auto put = [&](int begin, int end, int alpha)
         {
             const size_t offset = (size_t) begin * stride, bytes = (size_t) (end - begin) * stride;
             if (alpha == 0)
-                std::memcpy(line + offset, lineA + offset, bytes);
+                copy(line + offset, lineA + offset, bytes);
             else if (alpha == 255 || (alpha == 254 && previous == 254))
-                std::memcpy(line + offset, lineB + offset, bytes);
+                copy(line + offset, lineB + offset, bytes);
             else
             {
                 const int blended = alpha == 254 ? begin + 1 : end;
@@ -1329,8 +1338,8 @@ void WumpEditor::dissolve(const juce::Image& from, const juce::Image& to, const 
                     reinterpret_cast<juce::PixelRGB*>(line + (size_t) i * stride)->set(pixel);
                 }
                 if (blended < end)
-                    std::memcpy(line + (size_t) blended * stride, lineB + (size_t) blended * stride,
-                                (size_t) (end - blended) * stride);
+                    copy(line + (size_t) blended * stride, lineB + (size_t) blended * stride,
+                         (size_t) (end - blended) * stride);
             }
             previous = alpha;
         };
@@ -1355,11 +1364,19 @@ void WumpEditor::dissolve(const juce::Image& from, const juce::Image& to, const 
                 put(span.begin, end, alpha);
                 continue;
             }
-            for (int x = span.begin; x < span.end; ++x)
+            auto levelAt = [&](int x)
             {
                 const auto weight = (juce::uint32) columns[(size_t) x].weight;
-                const int alpha = (int) ((c0 * (256u - weight) + c1 * weight + 32768u) >> 16);
-                put(x, x + 1, alpha);
+                return (int) ((c0 * (256u - weight) + c1 * weight + 32768u) >> 16);
+            };
+            for (int x = span.begin, alpha = levelAt(x); x < span.end;)
+            {
+                int end = x + 1, next = -1;
+                while (end < span.end && (next = levelAt(end)) == alpha)
+                    ++end;
+                put(x, end, alpha);
+                x = end;
+                alpha = next;
             }
             ++i;
         }
