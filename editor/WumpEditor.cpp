@@ -1045,6 +1045,16 @@ bool WumpEditor::drawMaskedBlit(juce::Graphics& g, const juce::String& name, juc
     {
         const juce::Image::BitmapData m(mask, juce::Image::BitmapData::readOnly);
         juce::Image::BitmapData out(scratch, juce::Image::BitmapData::writeOnly);
+        auto levelAt = [&](int x, const Tap& row, const juce::uint8* m0, const juce::uint8* m1)
+        {
+            const auto& tap = columns[(size_t) x];
+            const auto w = (juce::uint32) tap.weight, v = (juce::uint32) row.weight;
+            return (int) ((32768u + (256u - w) * (256u - v) * m0[tap.first * m.pixelStride] +
+                           w * (256u - v) * m0[tap.second * m.pixelStride] +
+                           w * v * m1[tap.second * m.pixelStride] +
+                           (256u - w) * v * m1[tap.first * m.pixelStride]) >>
+                          16);
+        };
         for (int y = 0; y < area.getHeight(); ++y)
         {
             const int deviceY = area.getY() + y;
@@ -1064,16 +1074,19 @@ bool WumpEditor::drawMaskedBlit(juce::Graphics& g, const juce::String& name, juc
                     previous = -1;
                     continue;
                 }
-                const auto& tap = columns[(size_t) x];
-                const auto w = (juce::uint32) tap.weight, v = (juce::uint32) row.weight;
-                const int alpha = (int) ((32768u + (256u - w) * (256u - v) * m0[tap.first * m.pixelStride] +
-                                          w * (256u - v) * m0[tap.second * m.pixelStride] +
-                                          w * v * m1[tap.second * m.pixelStride] +
-                                          (256u - w) * v * m1[tap.first * m.pixelStride]) >>
-                                         16);
+                auto pixel = src[deviceX - ix];
+                if (pixel.getAlpha() == 0)
+                {
+                    // Nothing to weigh; the level is found later only if a run of 254 needs it.
+                    dest[x] = pixel;
+                    previous = -2;
+                    continue;
+                }
+                const int alpha = levelAt(x, row, m0, m1);
+                if (previous == -2)
+                    previous = x > 0 && deviceX > inner.getX() ? levelAt(x - 1, row, m0, m1) : -1;
                 // A run of 254 or 255 copies the layer after its first pixel; a first pixel of 255 copies
                 // too.
-                auto pixel = src[deviceX - ix];
                 if (alpha == 0)
                     pixel.setARGB(0, 0, 0, 0);
                 else if (alpha < 254 || (alpha == 254 && previous != 254))
