@@ -280,9 +280,9 @@ private:
         bool quick = true;
     };
     mutable Dissolved dissolved;
+    // What drawResampled fills, and per band of its rows which columns hold anything.
     mutable juce::Image resampleScratch;
-    mutable std::vector<juce::uint8>
-        drawnColumns; // per band of the scratch's rows: which columns hold anything
+    mutable std::vector<juce::uint8> drawnColumns;
     // Off, painting takes the plain way: every layer whole, over the base editor's face. The quick way
     // must paint the same picture.
     bool quickPaint = true;
