@@ -1135,9 +1135,9 @@ void WumpEditor::drawRoom(juce::Graphics& g, const juce::AffineTransform& t, boo
     if (fading())
     {
         if (quickPaint && t.isIdentity())
-            if (const auto* dissolved = dissolvedRoom(g))
+            if (const auto* composed = dissolvedRoom(g))
             {
-                drawRoomImage(g, *dissolved, t);
+                drawRoomImage(g, *composed, t);
                 return;
             }
         drawLayer(g, roomLayerName(fromState), room, t, 1.0f);
@@ -1189,14 +1189,14 @@ void WumpEditor::drawSquashedRoom(juce::Graphics& g, const std::vector<SquashBan
 {
     const auto name = roomLayerName(toState);
     const auto room = layoutRect("room");
-    const auto* dissolved = fading() ? dissolvedRoom(g) : nullptr;
+    const auto* composed = fading() ? dissolvedRoom(g) : nullptr;
     for (const auto& band : bands)
     {
         juce::Graphics::ScopedSaveState state(g);
         g.reduceClipRegion(band.rows);
         const auto shift = juce::AffineTransform::translation(0.0f, band.shift);
-        if (dissolved != nullptr)
-            drawRoomImage(g, *dissolved, shift);
+        if (composed != nullptr)
+            drawRoomImage(g, *composed, shift);
         else
             drawLayer(g, name, room, shift, 1.0f);
     }
@@ -1323,14 +1323,14 @@ void WumpEditor::dissolve(const juce::Image& from, const juce::Image& to, const 
         // 255 copies the incoming one, and anything between blends, except that a run of 254 copies after
         // blending its first pixel.
         int previous = -1;
-        auto copy = [](juce::uint8* to, const juce::uint8* from, size_t bytes)
+        auto copy = [](juce::uint8* dst, const juce::uint8* src, size_t bytes)
         {
             // Most runs inside a ramp are a pixel or two long.
             if (bytes <= 4 * stride)
                 for (size_t i = 0; i < bytes; ++i)
-                    to[i] = from[i];
+                    dst[i] = src[i];
             else
-                std::memcpy(to, from, bytes);
+                std::memcpy(dst, src, bytes);
         };
         auto put = [&](int begin, int end, int alpha)
         {

@@ -294,9 +294,13 @@ TEST(WumpArtPictures, RoomsAreOpaqueAndOverlaysStayInsideTheirRectangles)
                 continue;
             }
             for (auto edge : {top, bottom, left, right})
+            {
                 if ((allowed & edge) == 0)
+                {
                     EXPECT_LE(worstAlpha[edge], 8)
                         << layer.name << "@" << density << "x touches edge " << (int) edge;
+                }
+            }
         }
     }
 }

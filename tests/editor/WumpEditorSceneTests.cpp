@@ -159,7 +159,7 @@ class WumpEditorRegions : public ::testing::TestWithParam<bool>
 
 // With the generated art, whose flat shapes show any stale pixel, and with the plug-in's own.
 INSTANTIATE_TEST_SUITE_P(Art, WumpEditorRegions, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "PluginArt" : "GeneratedArt"; });
+                         [](const auto& p) { return p.param ? "PluginArt" : "GeneratedArt"; });
 
 TEST_P(WumpEditorRegions, RepaintsWithDrumAudioMatchAFullRepaint)
 {

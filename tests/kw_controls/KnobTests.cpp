@@ -84,7 +84,9 @@ TEST_P(KnobLayout, SplitsLabelSliderAndValueWindow)
 
     EXPECT_EQ(labelOf(knob).isVisible(), c.nameVisible);
     if (c.nameVisible)
+    {
         EXPECT_EQ(labelOf(knob).getBounds(), c.label);
+    }
     EXPECT_EQ(knob.slider.getBounds(), c.slider);
     EXPECT_EQ(windowOf(knob).getBounds(), c.window);
 }
