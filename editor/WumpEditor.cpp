@@ -646,6 +646,18 @@ std::vector<Tap> maskTaps(int firstPixel, int pixels, float scale, float offset,
 // Whether the framework draws an image under this image-to-device transform as a plain copy of its
 // pixels: any translation when sampling the nearest pixel, else one that is whole, or within an eighth
 // of a pixel of it.
+// The scratch image, made larger when it cannot hold the area; it never shrinks, so painting
+// stops allocating once the largest area has been seen.
+juce::Image& grownToHold(juce::Image& scratch, juce::Rectangle<int> area)
+{
+    if (!scratch.isValid() || scratch.getWidth() < area.getWidth() || scratch.getHeight() < area.getHeight())
+        scratch = juce::Image(juce::Image::ARGB,
+                              std::max(area.getWidth(), scratch.isValid() ? scratch.getWidth() : 0),
+                              std::max(area.getHeight(), scratch.isValid() ? scratch.getHeight() : 0), false,
+                              juce::SoftwareImageType());
+    return scratch;
+}
+
 bool blitsOneToOne(const juce::AffineTransform& t, bool nearest)
 {
     constexpr float error = 0.002f;
@@ -848,12 +860,7 @@ bool WumpEditor::drawResampled(juce::Graphics& g, const juce::Image& image, cons
         return true;
     const auto area = work.getBounds();
 
-    auto& scratch = resampleScratch;
-    if (!scratch.isValid() || scratch.getWidth() < area.getWidth() || scratch.getHeight() < area.getHeight())
-        scratch = juce::Image(juce::Image::ARGB,
-                              std::max(area.getWidth(), scratch.isValid() ? scratch.getWidth() : 0),
-                              std::max(area.getHeight(), scratch.isValid() ? scratch.getHeight() : 0), false,
-                              juce::SoftwareImageType());
+    auto& scratch = grownToHold(resampleScratch, area);
     {
         const juce::Image::BitmapData source(image, juce::Image::BitmapData::readOnly);
         juce::Image::BitmapData out(scratch, juce::Image::BitmapData::readWrite);
@@ -1034,12 +1041,7 @@ bool WumpEditor::drawMaskedBlit(juce::Graphics& g, const juce::String& name, juc
         }
     }
 
-    auto& scratch = resampleScratch;
-    if (!scratch.isValid() || scratch.getWidth() < area.getWidth() || scratch.getHeight() < area.getHeight())
-        scratch = juce::Image(juce::Image::ARGB,
-                              std::max(area.getWidth(), scratch.isValid() ? scratch.getWidth() : 0),
-                              std::max(area.getHeight(), scratch.isValid() ? scratch.getHeight() : 0), false,
-                              juce::SoftwareImageType());
+    auto& scratch = grownToHold(resampleScratch, area);
     const auto columns = maskTaps(area.getX(), area.getWidth(), sx, maskArea.getX(), mask.getWidth());
     const auto rows = maskTaps(area.getY(), area.getHeight(), sy, maskArea.getY(), mask.getHeight());
     {
