@@ -643,9 +643,6 @@ std::vector<Tap> maskTaps(int firstPixel, int pixels, float scale, float offset,
     return taps;
 }
 
-// Whether the framework draws an image under this image-to-device transform as a plain copy of its
-// pixels: any translation when sampling the nearest pixel, else one that is whole, or within an eighth
-// of a pixel of it.
 // The scratch image, made larger when it cannot hold the area; it never shrinks, so painting
 // stops allocating once the largest area has been seen.
 juce::Image& grownToHold(juce::Image& scratch, juce::Rectangle<int> area)
@@ -658,6 +655,9 @@ juce::Image& grownToHold(juce::Image& scratch, juce::Rectangle<int> area)
     return scratch;
 }
 
+// Whether the framework draws an image under this image-to-device transform as a plain copy of its
+// pixels: any translation when sampling the nearest pixel, else one that is whole, or within an eighth
+// of a pixel of it.
 bool blitsOneToOne(const juce::AffineTransform& t, bool nearest)
 {
     constexpr float error = 0.002f;
@@ -861,6 +861,7 @@ bool WumpEditor::drawResampled(juce::Graphics& g, const juce::Image& image, cons
     const auto area = work.getBounds();
 
     auto& scratch = grownToHold(resampleScratch, area);
+    const int bandRows = 12 * (int) std::lround(physical);
     {
         const juce::Image::BitmapData source(image, juce::Image::BitmapData::readOnly);
         juce::Image::BitmapData out(scratch, juce::Image::BitmapData::readWrite);
@@ -872,7 +873,6 @@ bool WumpEditor::drawResampled(juce::Graphics& g, const juce::Image& image, cons
         const auto stepX = (juce::int64) std::llround(inverse.mat00 * 65536.0f);
         const auto stepY = (juce::int64) std::llround(inverse.mat10 * 65536.0f);
         const size_t line = (size_t) source.lineStride;
-        const int bandRows = 12 * (int) std::lround(physical);
         const int bands = (area.getHeight() + bandRows - 1) / bandRows;
         drawnColumns.assign((size_t) bands * (size_t) area.getWidth(), 0);
         for (const auto& r : work)
@@ -915,7 +915,6 @@ bool WumpEditor::drawResampled(juce::Graphics& g, const juce::Image& image, cons
     juce::Graphics::ScopedSaveState state(g);
     g.addTransform(juce::AffineTransform::scale(1.0f / physical));
     g.setOpacity(std::min(opacity, 1.0f));
-    const int bandRows = 12 * (int) std::lround(physical);
     const int w = area.getWidth(), shortestGap = std::max(8, 480 / bandRows);
     for (int top = 0, band = 0; top < area.getHeight(); top += bandRows, ++band)
     {
