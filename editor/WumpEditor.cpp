@@ -10,6 +10,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 constexpr int designW = 560;
@@ -643,6 +647,40 @@ std::vector<Tap> maskTaps(int firstPixel, int pixels, float scale, float offset,
     return taps;
 }
 
+// A pixel sampled between four, weighted in 256ths along each axis, rounded as the framework's smooth
+// resampling rounds it. p00 and p01 are each the left of two neighbouring pixels, on a row and the next.
+inline void averageFour(const juce::uint8* p00, const juce::uint8* p01, juce::uint32 fx, juce::uint32 fy,
+                        juce::uint8* dest)
+{
+#if defined(__SSE2__)
+    // Each row's two pixels are weighed across first, exactly: (256 - fx) p + fx q stays below 2^16. Only
+    // the weighing down needs 32 bits; the sum is the same integer either way.
+    const auto zero = _mm_setzero_si128();
+    auto top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p00)), zero);
+    auto bottom = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p01)), zero);
+    const auto across = _mm_set_epi16((short) fx, (short) fx, (short) fx, (short) fx, (short) (256 - fx),
+                                      (short) (256 - fx), (short) (256 - fx), (short) (256 - fx));
+    top = _mm_mullo_epi16(top, across);
+    bottom = _mm_mullo_epi16(bottom, across);
+    const auto rows = _mm_add_epi16(_mm_unpacklo_epi64(top, bottom), _mm_unpackhi_epi64(top, bottom));
+    const auto down = _mm_set_epi16((short) fy, (short) fy, (short) fy, (short) fy, (short) (256 - fy),
+                                    (short) (256 - fy), (short) (256 - fy), (short) (256 - fy));
+    const auto low = _mm_mullo_epi16(rows, down), high = _mm_mulhi_epu16(rows, down);
+    auto sum = _mm_add_epi32(_mm_unpacklo_epi16(low, high), _mm_unpackhi_epi16(low, high));
+    sum = _mm_srli_epi32(_mm_add_epi32(sum, _mm_set1_epi32(256 * 128)), 16);
+    const auto bytes = _mm_packus_epi16(_mm_packs_epi32(sum, zero), zero);
+    const auto packed = (juce::uint32) _mm_cvtsi128_si32(bytes);
+    std::memcpy(dest, &packed, 4);
+#else
+    const juce::uint32 w00 = (256 - fx) * (256 - fy), w10 = fx * (256 - fy), w11 = fx * fy,
+                       w01 = (256 - fx) * fy;
+    for (int i = 0; i < 4; ++i)
+        dest[i] = (juce::uint8)((256u * 128u + w00 * p00[i] + w10 * p00[4 + i] + w11 * p01[4 + i] +
+                                 w01 * p01[i]) >>
+                                16);
+#endif
+}
+
 // The scratch image, made larger when it cannot hold the area; it never shrinks, so painting
 // stops allocating once the largest area has been seen.
 juce::Image& grownToHold(juce::Image& scratch, juce::Rectangle<int> area)
@@ -897,13 +935,7 @@ bool WumpEditor::drawResampled(juce::Graphics& g, const juce::Image& image, cons
                     constexpr int a = juce::PixelARGB::indexA;
                     if ((p00[a] | p00[4 + a] | p01[a] | p01[4 + a]) == 0)
                         continue;
-                    const juce::uint32 fx = (juce::uint32)(hx & 255), fy = (juce::uint32)(hy & 255);
-                    const juce::uint32 w00 = (256 - fx) * (256 - fy), w10 = fx * (256 - fy), w11 = fx * fy,
-                                       w01 = (256 - fx) * fy;
-                    for (int i = 0; i < 4; ++i)
-                        dest[i] = (juce::uint8)((256u * 128u + w00 * p00[i] + w10 * p00[4 + i] +
-                                                 w11 * p01[4 + i] + w01 * p01[i]) >>
-                                                16);
+                    averageFour(p00, p01, (juce::uint32)(hx & 255), (juce::uint32)(hy & 255), dest);
                     drawn[x] = 1;
                 }
             }
