@@ -890,60 +890,33 @@ bool WumpEditor::drawResampled(juce::Graphics& g, const juce::Image& image, cons
             deviceClip);
     if (bounds.isEmpty())
         return true;
-    juce::RectangleList<int> work;
-    for (const auto& r : facts.visible)
-        work.add(
-            r.expanded(2).toFloat().transformedBy(t).getSmallestIntegerContainer().getIntersection(bounds));
-    if (work.isEmpty())
-        return true;
-    const auto area = work.getBounds();
 
-    auto& scratch = grownToHold(resampleScratch, area);
+    // The values shown change at most every other tick, while the room behind them may be repainted on
+    // every one: a layer under the transform of its last resampling, inside the pixels sampled then, is
+    // blitted from that.
+    auto& kept = keptResamplings[image.getPixelData()];
     const int bandRows = 12 * (int) std::lround(physical);
+    if (!(kept.image.isValid() && kept.toDevice == t && kept.bandRows == bandRows &&
+          kept.sampled.contains(bounds)))
     {
-        const juce::Image::BitmapData source(image, juce::Image::BitmapData::readOnly);
-        juce::Image::BitmapData out(scratch, juce::Image::BitmapData::readWrite);
-        for (int y = 0; y < area.getHeight(); ++y)
-            std::memset(out.getLinePointer(y), 0, (size_t) area.getWidth() * 4);
-
-        const auto inverse = t.inverted();
-        const int maxX = image.getWidth() - 1, maxY = image.getHeight() - 1;
-        const auto stepX = (juce::int64) std::llround(inverse.mat00 * 65536.0f);
-        const auto stepY = (juce::int64) std::llround(inverse.mat10 * 65536.0f);
-        const size_t line = (size_t) source.lineStride;
-        const int bands = (area.getHeight() + bandRows - 1) / bandRows;
-        drawnColumns.assign((size_t) bands * (size_t) area.getWidth(), 0);
-        for (const auto& r : work)
-            for (int y = r.getY(); y < r.getBottom(); ++y)
-            {
-                float sx = (float) r.getX() + 0.5f, sy = (float) y + 0.5f;
-                inverse.transformPoint(sx, sy);
-                auto u = (juce::int64)(sx * 65536.0f), v = (juce::int64)(sy * 65536.0f);
-                auto* dest = out.getLinePointer(y - area.getY()) + (size_t) (r.getX() - area.getX()) * 4;
-                auto* drawn = drawnColumns.data() +
-                              (size_t) ((y - area.getY()) / bandRows) * (size_t) area.getWidth() -
-                              area.getX();
-                for (int x = r.getX(); x < r.getRight(); ++x, u += stepX, v += stepY, dest += 4)
-                {
-                    const int hx = (int) (u >> 8) - 128, hy = (int) (v >> 8) - 128;
-                    const int lx = hx >> 8, ly = hy >> 8;
-                    // Beyond the pixels next to the rim the framework samples the clear rim alone.
-                    if (lx < 0 || ly < 0 || lx >= maxX || ly >= maxY)
-                        continue;
-                    const auto* p00 = source.getLinePointer(ly) + (size_t) lx * 4;
-                    const auto* p01 = p00 + line;
-                    constexpr int a = juce::PixelARGB::indexA;
-                    if ((p00[a] | p00[4 + a] | p01[a] | p01[4 + a]) == 0)
-                        continue;
-                    averageFour(p00, p01, (juce::uint32)(hx & 255), (juce::uint32)(hy & 255), dest);
-                    drawn[x] = 1;
-                }
-            }
+        kept.toDevice = t;
+        kept.bandRows = bandRows;
+        kept.sampled = bounds;
+        kept.area = {};
+        juce::RectangleList<int> work;
+        for (const auto& r : facts.visible)
+            work.add(r.expanded(2).toFloat().transformedBy(t).getSmallestIntegerContainer().getIntersection(
+                bounds));
+        if (!work.isEmpty())
+            resample(image, t, work, kept);
     }
+    if (kept.area.isEmpty())
+        return true;
 
     // Blitted in bands of rows, each cut into the runs of columns that hold anything: blending clear pixels
     // costs as much as blending any others, and a blit of its own costs about as much as blending some
     // hundreds of them.
+    const auto area = kept.area;
     juce::Graphics::ScopedSaveState state(g);
     g.addTransform(juce::AffineTransform::scale(1.0f / physical));
     g.setOpacity(std::min(opacity, 1.0f));
@@ -951,7 +924,9 @@ bool WumpEditor::drawResampled(juce::Graphics& g, const juce::Image& image, cons
     for (int top = 0, band = 0; top < area.getHeight(); top += bandRows, ++band)
     {
         const int rows = std::min(bandRows, area.getHeight() - top);
-        const auto* drawn = drawnColumns.data() + (size_t) band * (size_t) w;
+        if (!g.clipRegionIntersects({area.getX(), area.getY() + top, w, rows}))
+            continue;
+        const auto* drawn = kept.drawnColumns.data() + (size_t) band * (size_t) w;
         for (int x = 0; x < w;)
         {
             if (drawn[x] == 0)
@@ -970,12 +945,60 @@ bool WumpEditor::drawResampled(juce::Graphics& g, const juce::Image& image, cons
                 else
                     ++gap;
             }
-            g.drawImageAt(scratch.getClippedImage({x, top, end - x, rows}), area.getX() + x,
+            g.drawImageAt(kept.image.getClippedImage({x, top, end - x, rows}), area.getX() + x,
                           area.getY() + top);
             x = end;
         }
     }
     return true;
+}
+
+void WumpEditor::resample(const juce::Image& image, const juce::AffineTransform& t,
+                          const juce::RectangleList<int>& work, KeptResampling& kept)
+{
+    const auto area = work.getBounds();
+    kept.area = area;
+    auto& scratch = grownToHold(kept.image, area);
+    const int bandRows = kept.bandRows;
+    auto& drawnColumns = kept.drawnColumns;
+    const juce::Image::BitmapData source(image, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData out(scratch, juce::Image::BitmapData::readWrite);
+    for (int y = 0; y < area.getHeight(); ++y)
+        std::memset(out.getLinePointer(y), 0, (size_t) area.getWidth() * 4);
+
+    const auto inverse = t.inverted();
+    const int maxX = image.getWidth() - 1, maxY = image.getHeight() - 1;
+    const auto stepX = (juce::int64) std::llround(inverse.mat00 * 65536.0f);
+    const auto stepY = (juce::int64) std::llround(inverse.mat10 * 65536.0f);
+    const size_t line = (size_t) source.lineStride;
+    const int bands = (area.getHeight() + bandRows - 1) / bandRows;
+    drawnColumns.assign((size_t) bands * (size_t) area.getWidth(), 0);
+    for (const auto& r : work)
+        for (int y = r.getY(); y < r.getBottom(); ++y)
+        {
+            float sx = (float) r.getX() + 0.5f, sy = (float) y + 0.5f;
+            inverse.transformPoint(sx, sy);
+            auto u = (juce::int64)(sx * 65536.0f), v = (juce::int64)(sy * 65536.0f);
+            auto* dest = out.getLinePointer(y - area.getY()) + (size_t) (r.getX() - area.getX()) * 4;
+            auto* drawn = drawnColumns.data() +
+                          (size_t) ((y - area.getY()) / bandRows) * (size_t) area.getWidth() -
+                          area.getX();
+            for (int x = r.getX(); x < r.getRight(); ++x, u += stepX, v += stepY, dest += 4)
+            {
+                const int hx = (int) (u >> 8) - 128, hy = (int) (v >> 8) - 128;
+                const int lx = hx >> 8, ly = hy >> 8;
+                // Beyond the pixels next to the rim the framework samples the clear rim alone.
+                if (lx < 0 || ly < 0 || lx >= maxX || ly >= maxY)
+                    continue;
+                const auto* p00 = source.getLinePointer(ly) + (size_t) lx * 4;
+                const auto* p01 = p00 + line;
+                constexpr int a = juce::PixelARGB::indexA;
+                if ((p00[a] | p00[4 + a] | p01[a] | p01[4 + a]) == 0)
+                    continue;
+                averageFour(p00, p01, (juce::uint32)(hx & 255), (juce::uint32)(hy & 255), dest);
+                drawn[x] = 1;
+            }
+        }
 }
 
 void WumpEditor::drawMaskedLayer(juce::Graphics& g, const juce::String& name, juce::Rectangle<float> rect,

@@ -182,6 +182,19 @@ private:
     // was drawn.
     bool drawResampled(juce::Graphics&, const juce::Image&, const ImageFacts&,
                        const juce::AffineTransform& toDevice, float physical, float opacity) const;
+    // A layer's last smooth resampling: the device pixels it sampled, and the result, with per band of its
+    // rows which columns hold anything.
+    struct KeptResampling
+    {
+        juce::AffineTransform toDevice;
+        juce::Rectangle<int> sampled;
+        juce::Rectangle<int> area; // where the result's top left lies, and its size
+        juce::Image image;
+        std::vector<juce::uint8> drawnColumns;
+        int bandRows = 0;
+    };
+    static void resample(const juce::Image&, const juce::AffineTransform& toDevice,
+                         const juce::RectangleList<int>& work, KeptResampling&);
     const juce::Image& layerImage(const juce::String& name, float pixelScale) const;
     const ImageFacts& factsOf(const juce::Image&) const;
 
@@ -280,9 +293,9 @@ private:
         bool quick = true;
     };
     mutable Dissolved dissolved;
-    // What drawResampled fills, and per band of its rows which columns hold anything.
+    // What drawMaskedBlit fills.
     mutable juce::Image resampleScratch;
-    mutable std::vector<juce::uint8> drawnColumns;
+    mutable std::map<const juce::ImagePixelData*, KeptResampling> keptResamplings;
     // Off, painting takes the plain way: every layer whole, over the base editor's face. The quick way
     // must paint the same picture.
     bool quickPaint = true;

@@ -44,6 +44,7 @@ struct WumpEditorProbe
     static float micShake(WumpEditor& e) { return e.micShake; }
     static float needleAngle(WumpEditor& e) { return e.needleAngle; }
     static float layoutX(WumpEditor& e, const char* key) { return e.layoutX(key); }
+    static juce::Rectangle<float> layoutRect(WumpEditor& e, const char* key) { return e.layoutRect(key); }
     static float lampGlow(WumpEditor& e) { return e.lampGlow; }
     static float blower(WumpEditor& e) { return e.blower; }
     static double activeTime(WumpEditor& e) { return e.activeTime; }

@@ -304,6 +304,45 @@ TEST(WumpEditorScene, AKeptFadeRoomFollowsEachFadeStepAndDensity)
     }
 }
 
+// A layer under the transform of its last resampling is blitted from the kept result: it must be sampled
+// anew when its transform moves, and when a repaint reaches pixels that the kept result never sampled.
+TEST(WumpEditorScene, AKeptResamplingFollowsItsTransformAndTheRepaintedPixels)
+{
+    EditorRig rig(wumpArtSource(), 60.0f);
+    auto& e = *rig;
+    WumpEditorProbe::rippleShown(e) = 0.4f;
+    WumpEditorProbe::micShakeShown(e) = 0.6f;
+    constexpr float scale = 2.0f;
+    const auto mic = WumpEditorProbe::layoutRect(e, "micL");
+    const auto micTop = mic.withHeight(mic.getHeight() * 0.3f).getSmallestIntegerContainer();
+
+    struct Step
+    {
+        float micAngle;
+        bool wholeFace; // else only the top of the left microphone
+    };
+    const Step steps[] = {{1.7f, false}, {1.7f, true}, {-2.3f, true}, {-2.3f, true}, {-2.3f, false}};
+    juce::Image screen(juce::Image::ARGB, e.getWidth() * (int) scale, e.getHeight() * (int) scale, true);
+    for (const auto& step : steps)
+    {
+        WumpEditorProbe::micAngleShown(e) = step.micAngle;
+        {
+            juce::Graphics g(screen);
+            g.addTransform(juce::AffineTransform::scale(scale));
+            g.reduceClipRegion(step.wholeFace ? e.getLocalBounds() : micTop);
+            e.paintEntireComponent(g, true);
+        }
+        if (!step.wholeFace)
+            continue;
+        WumpEditorProbe::quickPaint(e) = false;
+        const auto plain = render(e, scale);
+        WumpEditorProbe::quickPaint(e) = true;
+        juce::Point<int> where;
+        EXPECT_LE(maxDifference(screen, plain, &where), 2)
+            << "microphone at " << step.micAngle << " degrees: pixel (" << where.x << ", " << where.y << ")";
+    }
+}
+
 TEST(WumpEditorScene, LayersAtPixelScaleThreeLandWhereTheyDoAtOne)
 {
     EditorRig rig(Variant::complete, 50.0f);
