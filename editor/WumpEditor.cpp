@@ -681,6 +681,48 @@ inline void averageFour(const juce::uint8* p00, const juce::uint8* p01, juce::ui
 #endif
 }
 
+// What a blit of its own costs, in pixels blended: sparing fewer clear pixels than this is not worth one.
+constexpr int pixelsPerBlit = 480;
+
+// The visible strips of an image as fewer, larger rectangles that each are worth a blit of their own:
+// within a row of tiles, runs closer than a blit's worth are joined, and a lone run grows the lone
+// rectangle above it while that wastes less than a blit. The rectangles never overlap.
+std::vector<juce::Rectangle<int>> blitAreas(const std::vector<juce::Rectangle<int>>& strips, int height)
+{
+    std::vector<juce::Rectangle<int>> areas, open, runs;
+    for (int ty = 0; ty < height; ty += tileSide)
+    {
+        runs.clear();
+        for (const auto& r : strips)
+            if (r.getY() <= ty && ty < r.getBottom())
+                runs.push_back(r.withY(ty).withHeight(std::min(tileSide, r.getBottom() - ty)));
+        std::sort(runs.begin(), runs.end(), [](auto& a, auto& b) { return a.getX() < b.getX(); });
+        std::vector<juce::Rectangle<int>> joined;
+        for (const auto& r : runs)
+        {
+            if (!joined.empty() && (r.getX() - joined.back().getRight()) * r.getHeight() < pixelsPerBlit)
+                joined.back() = joined.back().getUnion(r);
+            else
+                joined.push_back(r);
+        }
+        if (open.size() == 1 && joined.size() == 1 && open[0].getBottom() == ty)
+        {
+            const auto merged = open[0].getUnion(joined[0]);
+            if ((double) merged.getWidth() * merged.getHeight() <
+                (double) open[0].getWidth() * open[0].getHeight() +
+                    (double) joined[0].getWidth() * joined[0].getHeight() + pixelsPerBlit)
+            {
+                open[0] = merged;
+                continue;
+            }
+        }
+        areas.insert(areas.end(), open.begin(), open.end());
+        open = joined;
+    }
+    areas.insert(areas.end(), open.begin(), open.end());
+    return areas;
+}
+
 // The scratch image, made larger when it cannot hold the area; it never shrinks, so painting
 // stops allocating once the largest area has been seen.
 juce::Image& grownToHold(juce::Image& scratch, juce::Rectangle<int> area)
@@ -802,6 +844,8 @@ const WumpEditor::ImageFacts& WumpEditor::factsOf(const juce::Image& image) cons
     for (const auto& r : facts.visible)
         area += (double) r.getWidth() * r.getHeight();
     facts.sparse = area < 0.8 * (double) w * h;
+    for (const auto& r : blitAreas(facts.visible, h))
+        facts.blits.push_back({r, image.getClippedImage(r)});
     return facts;
 }
 
@@ -839,6 +883,9 @@ void WumpEditor::drawLayer(juce::Graphics& g, const juce::String& name, juce::Re
     if (quickPaint && !nearest && drawResampled(g, image, facts, placed.scaled(physical), physical, opacity))
         return;
 
+    if (quickPaint && nearest && facts.sparse && drawBlits(g, facts, rect, toComponent, physical, opacity))
+        return;
+
     juce::Graphics::ScopedSaveState state(g);
     // Only the tiles that show anything are drawn: the rest would leave every pixel as it was.
     if (facts.sparse && quickPaint)
@@ -866,6 +913,32 @@ void WumpEditor::drawLayer(juce::Graphics& g, const juce::String& name, juce::Re
     if (nearest)
         g.setImageResamplingQuality(juce::Graphics::lowResamplingQuality);
     g.drawImage(image, rect, juce::RectanglePlacement::stretchToFit);
+}
+
+bool WumpEditor::drawBlits(juce::Graphics& g, const ImageFacts& facts, juce::Rectangle<float> rect,
+                           const juce::AffineTransform& toComponent, float physical, float opacity) const
+{
+    // The parts of a sparse layer that show anything, each blitted to where the framework's nearest-pixel
+    // blit of the whole image puts it. Device pixels must be whole multiples of component pixels.
+    const auto& image = facts.image;
+    if (facts.blits.empty() || !onWholePixels(physical) || physical < 0.999f || image.getWidth() <= 0 ||
+        image.getHeight() <= 0)
+        return false;
+    const auto fit = juce::RectanglePlacement(juce::RectanglePlacement::stretchToFit)
+                         .getTransformToFit(image.getBounds().toFloat(), rect);
+    const auto t = fit.followedBy(toComponent.followedBy(juce::AffineTransform::scale(physical)));
+    if (!blitsOneToOne(t, true))
+        return false;
+    const int ix = ((int) (t.getTranslationX() * 256.0f) + 128) >> 8;
+    const int iy = ((int) (t.getTranslationY() * 256.0f) + 128) >> 8;
+
+    juce::Graphics::ScopedSaveState state(g);
+    g.addTransform(juce::AffineTransform::scale(1.0f / physical));
+    g.setOpacity(std::min(opacity, 1.0f));
+    for (const auto& [area, part] : facts.blits)
+        if (g.clipRegionIntersects(area + juce::Point<int>(ix, iy)))
+            g.drawImageAt(part, ix + area.getX(), iy + area.getY());
+    return true;
 }
 
 bool WumpEditor::drawResampled(juce::Graphics& g, const juce::Image& image, const ImageFacts& facts,

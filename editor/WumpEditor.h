@@ -177,7 +177,11 @@ private:
         std::vector<juce::Rectangle<int>> visible;
         juce::Rectangle<int> visibleBounds;
         bool clearRim = false;
+        // The visible strips as fewer rectangles worth a blit each, with the image's pixels there.
+        std::vector<std::pair<juce::Rectangle<int>, juce::Image>> blits;
     };
+    bool drawBlits(juce::Graphics&, const ImageFacts&, juce::Rectangle<float> rect,
+                   const juce::AffineTransform& toComponent, float physical, float opacity) const;
     // Draws an image resampled under an image-to-device transform; false when it cannot, and nothing
     // was drawn.
     bool drawResampled(juce::Graphics&, const juce::Image&, const ImageFacts&,
