@@ -490,6 +490,11 @@ void WumpEditor::updateDissolve(const juce::Image& noise, juce::Image& toMask, j
     const int w = std::min({noise.getWidth(), toMask.getWidth(), fromMask.getWidth()});
     const int h = std::min({noise.getHeight(), toMask.getHeight(), fromMask.getHeight()});
     const float threshold = t * 1.2f * 255.0f - 25.5f;
+    // The noise holds grey levels: each maps to its mask level once.
+    std::array<juce::uint8, 256> levelOf;
+    for (int level = 0; level < 256; ++level)
+        levelOf[(size_t) level] = (juce::uint8) juce::jlimit(
+            0, 255, kw::roundHalfEven(((double) threshold - (double) (float) level) * 6.0 + 128.0));
 
     const juce::Image::BitmapData source(noise, juce::Image::BitmapData::readOnly);
     juce::Image::BitmapData to(toMask, juce::Image::BitmapData::writeOnly);
@@ -501,10 +506,9 @@ void WumpEditor::updateDissolve(const juce::Image& noise, juce::Image& toMask, j
         auto* outFrom = from.getLinePointer(y);
         for (int x = 0; x < w; ++x)
         {
-            const float level = (float) in[x * source.pixelStride];
-            const int a = juce::jlimit(0, 255, kw::roundHalfEven(((double) threshold - level) * 6.0 + 128.0));
-            outTo[x * to.pixelStride] = (juce::uint8) a;
-            outFrom[x * from.pixelStride] = (juce::uint8)(255 - a);
+            const auto a = levelOf[in[x * source.pixelStride]];
+            outTo[x * to.pixelStride] = a;
+            outFrom[x * from.pixelStride] = (juce::uint8) (255 - a);
         }
     }
 }
