@@ -754,6 +754,12 @@ bool blitsOneToOne(const juce::AffineTransform& t, bool nearest)
     const auto ty = (int) (t.getTranslationY() * 256.0f);
     return ((tx | ty) & 224) == 0;
 }
+
+// Where the framework's nearest-pixel blit puts an image's top left under this image-to-device transform.
+juce::Point<int> nearestBlitPosition(const juce::AffineTransform& t)
+{
+    return {((int) (t.getTranslationX() * 256.0f) + 128) >> 8, ((int) (t.getTranslationY() * 256.0f) + 128) >> 8};
+}
 } // namespace
 
 const juce::Image& WumpEditor::layerImage(const juce::String& name, float pixelScale) const
@@ -933,15 +939,14 @@ bool WumpEditor::drawBlits(juce::Graphics& g, const ImageFacts& facts, juce::Rec
     const auto t = fit.followedBy(toComponent.followedBy(juce::AffineTransform::scale(physical)));
     if (!blitsOneToOne(t, true))
         return false;
-    const int ix = ((int) (t.getTranslationX() * 256.0f) + 128) >> 8;
-    const int iy = ((int) (t.getTranslationY() * 256.0f) + 128) >> 8;
+    const auto at = nearestBlitPosition(t);
 
     juce::Graphics::ScopedSaveState state(g);
     g.addTransform(juce::AffineTransform::scale(1.0f / physical));
     g.setOpacity(std::min(opacity, 1.0f));
     for (const auto& [area, part] : facts.blits)
-        if (g.clipRegionIntersects(area + juce::Point<int>(ix, iy)))
-            g.drawImageAt(part, ix + area.getX(), iy + area.getY());
+        if (g.clipRegionIntersects(area + at))
+            g.drawImageAt(part, at.x + area.getX(), at.y + area.getY());
     return true;
 }
 
@@ -1133,9 +1138,8 @@ bool WumpEditor::drawMaskedBlit(juce::Graphics& g, const juce::String& name, juc
                             .followedBy(toDevice);
     if (!blitsOneToOne(placed, true))
         return false;
-    // Where the framework's nearest-pixel blit puts the image.
-    const int ix = ((int) (placed.getTranslationX() * 256.0f) + 128) >> 8;
-    const int iy = ((int) (placed.getTranslationY() * 256.0f) + 128) >> 8;
+    const auto at = nearestBlitPosition(placed);
+    const int ix = at.x, iy = at.y;
     const juce::Rectangle<int> imageArea(ix, iy, image.getWidth(), image.getHeight());
 
     const auto maskArea = maskRect.transformedBy(toDevice);
