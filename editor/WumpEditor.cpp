@@ -758,7 +758,8 @@ bool blitsOneToOne(const juce::AffineTransform& t, bool nearest)
 // Where the framework's nearest-pixel blit puts an image's top left under this image-to-device transform.
 juce::Point<int> nearestBlitPosition(const juce::AffineTransform& t)
 {
-    return {((int) (t.getTranslationX() * 256.0f) + 128) >> 8, ((int) (t.getTranslationY() * 256.0f) + 128) >> 8};
+    return {((int) (t.getTranslationX() * 256.0f) + 128) >> 8,
+            ((int) (t.getTranslationY() * 256.0f) + 128) >> 8};
 }
 } // namespace
 
