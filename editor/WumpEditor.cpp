@@ -1003,7 +1003,7 @@ bool WumpEditor::drawResampled(juce::Graphics& g, const juce::Image& image, cons
     juce::Graphics::ScopedSaveState state(g);
     g.addTransform(juce::AffineTransform::scale(1.0f / physical));
     g.setOpacity(std::min(opacity, 1.0f));
-    const int w = area.getWidth(), shortestGap = std::max(8, 480 / bandRows);
+    const int w = area.getWidth(), shortestGap = std::max(8, pixelsPerBlit / bandRows);
     for (int top = 0, band = 0; top < area.getHeight(); top += bandRows, ++band)
     {
         const int rows = std::min(bandRows, area.getHeight() - top);
@@ -1544,26 +1544,15 @@ juce::Rectangle<int> WumpEditor::opaqueRoomArea(juce::Graphics& g) const
         (art.lettering != nullptr ||
          room != juce::Rectangle<float>(0.0f, 0.0f, (float) designW, (float) designH)))
         return {};
-    const float p = art.densityFor(g);
-    const float c = faceScale();
-    const int n = densityForScale(p);
-    if (room.isEmpty() || !(c > 0.0f) || std::abs(p - (float) n) >= 0.002f * (float) n)
-        return {};
 
-    if (fading() && dissolvedRoom(g) != nullptr)
-        return room.transformedBy(faceTransform()).toNearestInt().getIntersection(faceArea());
-    const auto& image = layerImage(roomLayerName(fading() ? fromState : toState), p);
-    if (!image.isValid() || std::abs((float) image.getWidth() - room.getWidth() * p) > 0.01f ||
-        std::abs((float) image.getHeight() - room.getHeight() * p) > 0.01f || !factsOf(image).opaque)
-        return {};
-
-    // Blitted one to one onto whole device pixels, it leaves nothing of what lies under it.
-    const auto area = room.transformedBy(faceTransform());
-    const float physical = p / c;
-    for (const float v : {area.getX(), area.getY(), area.getRight(), area.getBottom()})
-        if (!onWholePixels(v) || !onWholePixels(v * physical))
+    // Blitted one to one onto whole device pixels, an opaque room leaves nothing of what lies under it.
+    if (!(fading() && dissolvedRoom(g) != nullptr))
+    {
+        const auto& image = layerImage(roomLayerName(fading() ? fromState : toState), art.densityFor(g));
+        if (!roomLandsOnWholePixels(g, image) || !factsOf(image).opaque)
             return {};
-    return area.toNearestInt().getIntersection(faceArea());
+    }
+    return room.transformedBy(faceTransform()).toNearestInt().getIntersection(faceArea());
 }
 
 void WumpEditor::paint(juce::Graphics& g)
