@@ -597,7 +597,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReferenceCase{44100.0, 1, {333, 1, 2048}, {100.0, 0.0, 0.0, 35.0}, true},
         ReferenceCase{
             48000.0, 2, {64}, {0.0, 10.0, 20.0, 30.0, 40.0, 50.0, 60.0, 70.0, 80.0, 90.0, 100.0}, false},
-        ReferenceCase{48000.0, 2, {512}, {100.0}, false, 4.0f}, ReferenceCase{44100.0, 1, {256}, {0.0}, false, 1.0f}),
+        ReferenceCase{48000.0, 2, {512}, {100.0}, false, 4.0f},
+        ReferenceCase{44100.0, 1, {256}, {0.0}, false, 1.0f}),
     referenceCaseName);
 
 // Against the reference with the standard library's pow and log10: up to knob 50 the engine stays
