@@ -1,7 +1,7 @@
 #include "engine/WumpProcessor.h"
 
 #include "editor/WumpEditor.h"
-#include "kw/art/Utf8.h"
+#include "base/Utf8.h"
 
 #include <cmath>
 #include <locale>
@@ -199,7 +199,7 @@ void WumpProcessor::setStateInformation(const void* data, int sizeInBytes)
                               ((std::uint32_t) bytes[6] << 16) | ((std::uint32_t) bytes[7] << 24);
         const auto textBytes = std::min((std::size_t) declared, (std::size_t) sizeInBytes - 8);
         const auto* text = static_cast<const char*>(data) + 8;
-        if (!kw::isWellFormedUtf8(text, textBytes))
+        if (!base::isWellFormedUtf8(text, textBytes))
             return;
         // The framework's parser can loop for ever on a processing instruction inside an element.
         // Our states carry only the XML declaration at the very start, so nothing else may open one.

@@ -1,7 +1,7 @@
 #include "kw/art/ArtStore.h"
 
 #include "kw/art/ResourceName.h"
-#include "kw/art/Utf8.h"
+#include "base/Utf8.h"
 
 #include <cstring>
 #include <limits>
@@ -18,7 +18,7 @@ bool parseName(const char* name, juce::String& stem, int& density, juce::String&
 
     const auto length = std::strlen(name);
     if (length == 0 || length > (size_t) std::numeric_limits<int>::max() ||
-        !isWellFormedUtf8(name, length))
+        !base::isWellFormedUtf8(name, length))
         return false;
 
     return parseResourceName(juce::String::fromUTF8(name, (int) length), stem, density, extension);

@@ -1,6 +1,6 @@
 #include "kw/art/LayoutDocuments.h"
 
-#include "kw/art/Utf8.h"
+#include "base/Utf8.h"
 
 #include <cmath>
 #include <limits>
@@ -128,7 +128,7 @@ void LayoutDocuments::addDocument(const char* utf8, int numBytes)
     while (length < numBytes && utf8[length] != 0)
         ++length;
 
-    if (length == 0 || !isWellFormedUtf8(utf8, (std::size_t) length))
+    if (length == 0 || !base::isWellFormedUtf8(utf8, (std::size_t) length))
         return;
 
     const auto text = juce::String::fromUTF8(utf8, length);

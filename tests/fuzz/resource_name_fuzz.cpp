@@ -1,6 +1,6 @@
 // Resource names: kw::parseResourceName over arbitrary text, taken as UTF-8 under the same check as the art store makes.
 #include "kw/art/ResourceName.h"
-#include "kw/art/Utf8.h"
+#include "base/Utf8.h"
 
 #include <cstdint>
 
@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const auto* text = reinterpret_cast<const char*>(data);
-    if (size > 4096 || !kw::isWellFormedUtf8(text, size))
+    if (size > 4096 || !base::isWellFormedUtf8(text, size))
         return 0;
     juce::String stem, extension;
     int density = -7;

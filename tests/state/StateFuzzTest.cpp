@@ -3,7 +3,7 @@
 // state must still restore exactly.
 
 #include "engine/WumpProcessor.h"
-#include "kw/art/Utf8.h"
+#include "base/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -139,7 +139,7 @@ Outcome expectedFor(const void* data, int size)
                               ((uint32_t) bytes[7] << 24);
         const auto* text = static_cast<const char*>(data) + 8;
         const auto textBytes = std::min((size_t) declared, (size_t) size - 8);
-        if (!kw::isWellFormedUtf8(text, textBytes))
+        if (!base::isWellFormedUtf8(text, textBytes))
             return o;
         // ... and so is one with a processing instruction anywhere but at its very start.
         size_t lead = 0;

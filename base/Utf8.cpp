@@ -1,6 +1,6 @@
-#include "kw/art/Utf8.h"
+#include "base/Utf8.h"
 
-namespace kw
+namespace base
 {
 bool isWellFormedUtf8(const char* text, std::size_t numBytes) noexcept
 {
@@ -56,4 +56,4 @@ bool isWellFormedUtf8(const char* text, std::size_t numBytes) noexcept
     }
     return true;
 }
-} // namespace kw
+} // namespace base

@@ -1,4 +1,4 @@
-#include "kw/art/Utf8.h"
+#include "base/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -39,10 +39,10 @@ const Utf8Case utf8Cases[] = {
 TEST(Utf8, WellFormedTextOnly)
 {
     for (const auto& c : utf8Cases)
-        EXPECT_EQ(kw::isWellFormedUtf8(c.bytes.data(), c.bytes.size()), c.wellFormed) << c.name;
+        EXPECT_EQ(base::isWellFormedUtf8(c.bytes.data(), c.bytes.size()), c.wellFormed) << c.name;
 
-    EXPECT_TRUE(kw::isWellFormedUtf8(nullptr, 0));
-    EXPECT_FALSE(kw::isWellFormedUtf8(nullptr, 3));
+    EXPECT_TRUE(base::isWellFormedUtf8(nullptr, 0));
+    EXPECT_FALSE(base::isWellFormedUtf8(nullptr, 3));
     // The length counts: the bytes after it are never read.
-    EXPECT_TRUE(kw::isWellFormedUtf8("ok\xff", 2));
+    EXPECT_TRUE(base::isWellFormedUtf8("ok\xff", 2));
 }
