@@ -27,7 +27,7 @@ void PlayerApplication::initialise(const juce::String&)
     made.release();
 
     settings = std::make_unique<PlayerSettings>(PlayerSettings::defaultFile());
-    session = std::make_unique<PlayerSession>(std::move(processor), *settings, true);
+    session = std::make_unique<PlayerSession>(std::move(processor), *settings, PlayerSession::Options{});
 
     for (const auto& argument : getCommandLineParameterArray())
         if (argument.isNotEmpty() && !argument.startsWith("-"))

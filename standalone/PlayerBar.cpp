@@ -144,6 +144,7 @@ void PlayerBar::showAudioSettings()
 
 void PlayerBar::showDeviceProblem(const juce::String& problem)
 {
+    deviceProblem = problem;
     showLine(problem, true);
 }
 
@@ -167,7 +168,6 @@ void PlayerBar::liveInputClicked()
 void PlayerBar::showLine(const juce::String& text, bool warning)
 {
     lineShowsFile = false;
-    lineIsWarning = warning;
     status.setText(text, juce::dontSendNotification);
     status.setTooltip(text);
     status.setColour(juce::Label::textColourId,
@@ -202,8 +202,10 @@ juce::String PlayerBar::describeFile() const
 
 void PlayerBar::refresh()
 {
-    if (engine.update())
+    engine.update();
+    if (engine.getReadsFinished() != readsShown)
     {
+        readsShown = engine.getReadsFinished();
         if (engine.getError().isNotEmpty())
             showLine(shortened(engine.getError()), true);
         else
@@ -211,10 +213,14 @@ void PlayerBar::refresh()
     }
     if (lineShowsFile)
     {
-        const auto text = describeFile();
+        auto text = describeFile();
+        // Until a device opens, the line keeps saying why nothing can be heard.
+        const bool silent = deviceProblem.isNotEmpty() && devices.getCurrentAudioDevice() == nullptr;
+        if (silent)
+            text << juce::String(juce::CharPointer_UTF8("  \xc2\xb7  ")) << deviceProblem;
         status.setText(text, juce::dontSendNotification);
         status.setTooltip(engine.hasFile() ? engine.getFile().getFullPathName() : juce::String());
-        status.setColour(juce::Label::textColourId, juce::Colour(kw::palette::ink));
+        status.setColour(juce::Label::textColourId, juce::Colour(silent ? kw::palette::amber : kw::palette::ink));
     }
 
     const bool hasFile = engine.hasFile();

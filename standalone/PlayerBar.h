@@ -52,7 +52,9 @@ private:
     std::unique_ptr<juce::FileChooser> chooser;
     juce::Component::SafePointer<juce::DialogWindow> audioDialog;
     juce::File requested;
-    bool lineIsWarning = false, lineShowsFile = true;
+    juce::String deviceProblem;
+    int readsShown = 0;
+    bool lineShowsFile = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PlayerBar)
 };

@@ -120,6 +120,21 @@ int64_t PlayerEngine::getLengthInFrames() const
     return audio != nullptr ? audio->buffer.getNumSamples() : 0;
 }
 
+void PlayerEngine::setPlaying(bool shouldPlay)
+{
+    if (shouldPlay && audio != nullptr && !liveInput.load())
+    {
+        const ScopedPark park(*this);
+        const auto asked = seekRequest.load();
+        if (!running && (asked >= 0 ? asked : readFrame) == 0)
+        {
+            processor.prepareToPlay(processRate, blockLimit);
+            tailLeft = 0;
+        }
+    }
+    playRequested.store(shouldPlay);
+}
+
 void PlayerEngine::setPosition(int64_t frame) noexcept
 {
     seekRequest.store(std::max<int64_t>(0, frame));
@@ -133,6 +148,7 @@ int64_t PlayerEngine::getPosition() const noexcept
 
 void PlayerEngine::install(BackgroundReader::Result& result)
 {
+    ++readsFinished;
     if (result.audio != nullptr && result.audio->buffer.getNumSamples() == 0)
     {
         result.audio.reset();

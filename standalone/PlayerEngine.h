@@ -31,12 +31,16 @@ public:
 
     juce::File getFile() const { return file; }
     juce::String getError() const { return error; } // the last refusal, until the next file plays
+    // Counts the reads that have finished, taken or refused, so that a display sees each one.
+    int getReadsFinished() const { return readsFinished; }
     bool hasFile() const { return audio != nullptr; }
     double getFileSampleRate() const;
     int getFileChannels() const;
     int64_t getLengthInFrames() const;
 
-    void setPlaying(bool shouldPlay) noexcept { playRequested.store(shouldPlay); }
+    // Playing from the top of the file with nothing else sounding starts the processor's signal path
+    // afresh, with the knob where it is now, as a render starts.
+    void setPlaying(bool shouldPlay);
     bool isPlaying() const noexcept { return playRequested.load(); }
     void setLooping(bool shouldLoop) noexcept { looping.store(shouldLoop); }
     bool isLooping() const noexcept { return looping.load(); }
@@ -117,6 +121,7 @@ private:
     // Message thread.
     juce::File file;
     juce::String error;
+    int readsFinished = 0;
 
     // Rebuilt only while the audio thread is parked.
     std::unique_ptr<AudioInput> audio;

@@ -10,7 +10,7 @@ juce::RangedAudioParameter& knobOf(WumpProcessor& processor)
 }
 } // namespace
 
-PlayerSession::PlayerSession(std::unique_ptr<WumpProcessor> p, PlayerSettings& s, bool openAudioDevice)
+PlayerSession::PlayerSession(std::unique_ptr<WumpProcessor> p, PlayerSettings& s, Options options)
     : settings(s), processor(std::move(p)), engine(*processor)
 {
     auto& knob = knobOf(*processor);
@@ -18,36 +18,38 @@ PlayerSession::PlayerSession(std::unique_ptr<WumpProcessor> p, PlayerSettings& s
     engine.setLooping(settings.getLoop());
     engine.setBypassed(settings.getBypass());
 
-    window = std::make_unique<PlayerWindow>(*processor, engine, devices);
+    window = std::make_unique<PlayerWindow>(*processor, engine, devices, options.windowOnDesktop);
     const auto size = settings.getEditorSize();
     if (!size.isEmpty())
         window->setEditorSize(size.getWidth(), size.getHeight());
     window->centreWithSize(window->getWidth(), window->getHeight());
 
-    if (openAudioDevice)
+    if (options.openAudioDevice)
     {
         const auto saved = settings.getAudioSetup();
         const auto problem = devices.initialise(2, 2, saved.get(), true);
         devices.addAudioCallback(&engine);
-        devices.addChangeListener(this);
         deviceOpened = true;
         if (problem.isNotEmpty() || devices.getCurrentAudioDevice() == nullptr)
             window->getBar().showDeviceProblem(
-                "No audio device (" + (problem.isNotEmpty() ? problem : juce::String("none found")) +
-                "): choose one under Audio.");
+                "no audio device (" + (problem.isNotEmpty() ? problem : juce::String("none found")) +
+                "): choose one under Audio");
     }
 
     const auto remembered = settings.getRecording();
     if (remembered != juce::File())
         window->getBar().openFile(remembered);
+    // Kept up to date while the player runs, so that a crash or a kill loses little.
+    startTimer(1000);
 }
 
 PlayerSession::~PlayerSession()
 {
-    saveSettings();
+    stopTimer();
+    rememberState();
+    settings.save();
     if (deviceOpened)
     {
-        devices.removeChangeListener(this);
         devices.removeAudioCallback(&engine);
         devices.closeAudioDevice();
     }
@@ -59,7 +61,13 @@ void PlayerSession::open(const juce::File& file)
     window->getBar().openFile(file);
 }
 
-void PlayerSession::saveSettings()
+void PlayerSession::timerCallback()
+{
+    // The settings write themselves shortly after a value changes.
+    rememberState();
+}
+
+void PlayerSession::rememberState()
 {
     // A file that could not be read is not remembered over the last one that could.
     if (engine.hasFile())
@@ -74,11 +82,5 @@ void PlayerSession::saveSettings()
         const auto xml = devices.createStateXml();
         settings.setAudioSetup(xml.get());
     }
-    settings.save();
 }
 
-void PlayerSession::changeListenerCallback(juce::ChangeBroadcaster*)
-{
-    const auto xml = devices.createStateXml();
-    settings.setAudioSetup(xml.get());
-}

@@ -12,16 +12,21 @@ class WumpProcessor;
 
 // One run of the player: the processor, the audio device, the engine and the window, set up from
 // the settings at the start and written back to them at the end. With no audio device (or none
-// asked for) it runs all the same, silently.
-class PlayerSession : private juce::ChangeListener
+// asked for) it runs all the same, silently; tests run it with neither a device nor the desktop.
+class PlayerSession : private juce::Timer
 {
 public:
-    PlayerSession(std::unique_ptr<WumpProcessor> processor, PlayerSettings& settings, bool openAudioDevice);
+    struct Options
+    {
+        bool openAudioDevice = true;
+        bool windowOnDesktop = true;
+    };
+
+    PlayerSession(std::unique_ptr<WumpProcessor> processor, PlayerSettings& settings, Options options);
     ~PlayerSession() override;
 
     // A file named on the command line, in place of the remembered one.
     void open(const juce::File& file);
-    void saveSettings();
 
     WumpProcessor& getProcessor() noexcept { return *processor; }
     PlayerEngine& getEngine() noexcept { return engine; }
@@ -29,7 +34,8 @@ public:
     juce::AudioDeviceManager& getDevices() noexcept { return devices; }
 
 private:
-    void changeListenerCallback(juce::ChangeBroadcaster*) override;
+    void timerCallback() override;
+    void rememberState();
 
     PlayerSettings& settings;
     std::unique_ptr<WumpProcessor> processor;

@@ -2,9 +2,10 @@
 
 #include "kw/look/Palette.h"
 
-PlayerWindow::PlayerWindow(juce::AudioProcessor& processor, PlayerEngine& engine, juce::AudioDeviceManager& devices)
+PlayerWindow::PlayerWindow(juce::AudioProcessor& processor, PlayerEngine& engine, juce::AudioDeviceManager& devices,
+                           bool onDesktop)
     : juce::DocumentWindow(processor.getName(), juce::Colour(kw::palette::background),
-                           juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton),
+                           juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, onDesktop),
       bar(engine, devices)
 {
     setUsingNativeTitleBar(true);

@@ -15,7 +15,10 @@ class PlayerEngine;
 class PlayerWindow : public juce::DocumentWindow
 {
 public:
-    PlayerWindow(juce::AudioProcessor& processor, PlayerEngine& engine, juce::AudioDeviceManager& devices);
+    // Off the desktop it is a component tree alone, for tests: outside an application the framework
+    // leaves X errors to the default handler, which ends the process on harmless ones.
+    PlayerWindow(juce::AudioProcessor& processor, PlayerEngine& engine, juce::AudioDeviceManager& devices,
+                 bool onDesktop = true);
     ~PlayerWindow() override;
 
     PlayerBar& getBar() noexcept { return bar; }

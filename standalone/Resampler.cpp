@@ -7,9 +7,10 @@
 
 namespace
 {
-// The library's middle sinc converter: 121 dB of signal to noise over 90 % of the band, at about a
-// third of the cost of its best one, which matters twice over when the live input is resampled too.
-constexpr int converterType = SRC_SINC_MEDIUM_QUALITY;
+// The library's best sinc converter: flat over 97 % of the band with 145 dB of signal to noise. Stereo
+// at 44.1 to 48 kHz costs about 4 % of one core here, against 1.2 % for its middle one; a listening
+// tool can afford the difference.
+constexpr int converterType = SRC_SINC_BEST_QUALITY;
 } // namespace
 
 Resampler::~Resampler()

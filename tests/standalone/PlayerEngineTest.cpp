@@ -77,10 +77,12 @@ TEST(PlayerEngine, PlaysTheFileAsTheRendererDoes)
         double rate;
         int channels, bits, deviceBlock, idleBlocks;
         float knob;
+        bool knobAfterLoading;
     };
-    // Device blocks that do not divide the renderer's 512, and some idle callbacks before Play.
-    for (const Case k : {Case{44100.0, 1, 24, 441, 0, 35.0f}, Case{48000.0, 2, 32, 480, 7, 70.0f},
-                         Case{96000.0, 2, 16, 1024, 3, 10.0f}})
+    // Device blocks that do not divide the renderer's 512, some idle callbacks before Play, and the
+    // knob turned once the file is in.
+    for (const Case k : {Case{44100.0, 1, 24, 441, 0, 35.0f, false}, Case{48000.0, 2, 32, 480, 7, 70.0f, true},
+                         Case{96000.0, 2, 16, 1024, 3, 10.0f, false}})
     {
         SCOPED_TRACE(juce::String(k.rate) + " Hz, " + juce::String(k.channels) + " channel(s)");
         const int frames = (int) (3.0 * k.rate);
@@ -88,10 +90,11 @@ TEST(PlayerEngine, PlaysTheFileAsTheRendererDoes)
         const auto input = readBack(file);
 
         WumpProcessor processor;
-        setKnob(processor, k.knob);
+        setKnob(processor, k.knobAfterLoading ? 100.0f - k.knob : k.knob);
         PlayerEngine engine(processor);
         engine.prepareForDevice(k.rate, k.deviceBlock);
         ASSERT_TRUE(playerrig::load(engine, file));
+        setKnob(processor, k.knob);
         // The render's tail is silence; a loop would bring back the top of the file.
         engine.setLooping(false);
         // A live signal at the device's input, which must not reach the processor, and a while
