@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 namespace
 {
@@ -262,10 +263,12 @@ TEST(PlayerEngine, ResamplesToTheDeviceWithoutAliasing)
         {
             const float* tail = out.getReadPointer(c, frames - window);
             EXPECT_NEAR(playerrig::amplitudeAt(tail, window, 1000.0, k.deviceRate), 0.4, 0.004) << c;
+            // Where the tone above the band would fold to: 80 dB down at least.
             if (k.above > 0.0)
-                EXPECT_LT(playerrig::amplitudeAt(tail, window, k.deviceRate - k.above, k.deviceRate),
-                          0.4e-4)
+            {
+                EXPECT_LT(playerrig::amplitudeAt(tail, window, k.deviceRate - k.above, k.deviceRate), 0.4e-4)
                     << c;
+            }
         }
         // The file is read at its own pace, whatever the device's.
         EXPECT_NEAR((double) engine.getPosition(), frames * k.fileRate / k.deviceRate,
@@ -286,8 +289,10 @@ TEST(PlayerEngine, HearsTheLiveInputOnlyWhenAsked)
         PlayerEngine engine(processor);
         engine.prepareForDevice(deviceRate, 480);
         if (fileRate > 0.0)
+        {
             ASSERT_TRUE(playerrig::load(
                 engine, playerrig::writeWav("quiet.wav", juce::AudioBuffer<float>(2, 4410), fileRate)));
+        }
         engine.setBypassed(true);
 
         const auto unheard = playerrig::run(engine, input.getNumSamples(), 480, input);
@@ -364,4 +369,60 @@ TEST(PlayerEngine, StopsStartsAndJumpsWithoutClicks)
         EXPECT_EQ(engine.isPlaying(), k.playing);
         EXPECT_EQ(engine.getPosition(), k.position);
     }
+}
+
+// A device thread that never stops while the message thread swaps files, rates and channel counts
+// under it and works the transport; the thread sanitizer watches the hand-over.
+TEST(PlayerEngineThreads, SwapsFilesWhileTheDeviceRuns)
+{
+    const juce::File files[] = {
+        playerrig::writeWav("threads-mono.wav", drums(44100.0, 22050, 1), 44100.0, 16),
+        playerrig::writeWav("threads-stereo.wav", drums(48000.0, 24000, 2), 48000.0, 24),
+        playerrig::writeWav("threads-high.wav", drums(96000.0, 48000, 2), 96000.0, 32)};
+
+    WumpProcessor processor;
+    PlayerEngine engine(processor);
+    engine.prepareForDevice(48000.0, 256);
+    engine.setPlaying(true);
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> callbacks{0};
+    std::atomic<float> largest{0.0f};
+    std::thread device(
+        [&]
+        {
+            juce::AudioBuffer<float> in(2, 256), out(2, 256);
+            in.clear();
+            const juce::AudioIODeviceCallbackContext context{};
+            while (!stop.load())
+            {
+                const float* inputs[2] = {in.getReadPointer(0), in.getReadPointer(1)};
+                float* outputs[2] = {out.getWritePointer(0), out.getWritePointer(1)};
+                engine.audioDeviceIOCallbackWithContext(inputs, 2, outputs, 2, 256, context);
+                largest.store(std::max(largest.load(), out.getMagnitude(0, 256)));
+                callbacks.fetch_add(1);
+            }
+        });
+
+    for (int round = 0; round < 24; ++round)
+    {
+        engine.open(files[round % 3]);
+        ASSERT_TRUE(engine.finishLoading(10000));
+        engine.setBypassed(round % 4 == 1);
+        engine.setLiveInput(round % 5 == 2);
+        engine.setPosition(round * 1000);
+        engine.setPlaying(round % 6 != 5);
+        if (round % 8 == 3)
+            engine.prepareForDevice(round % 16 == 3 ? 44100.0 : 48000.0, 256);
+        const int before = callbacks.load();
+        while (callbacks.load() < before + 4)
+            std::this_thread::yield();
+    }
+    stop.store(true);
+    device.join();
+
+    EXPECT_EQ(engine.getFile(), files[23 % 3]);
+    EXPECT_TRUE(engine.getError().isEmpty());
+    EXPECT_GT(largest.load(), 0.05f);
+    EXPECT_LE(largest.load(), 4.0f);
 }
