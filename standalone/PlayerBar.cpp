@@ -33,9 +33,9 @@ juce::String kilohertz(double rate)
 PlayerBar::PlayerBar(PlayerEngine& e, juce::AudioDeviceManager& d) : engine(e), devices(d)
 {
     setLookAndFeel(&look);
-    for (juce::Component* c : std::initializer_list<juce::Component*>{
-             &openButton, &playButton, &loopButton, &position, &bypassButton, &liveButton, &audioButton, &time,
-             &status})
+    for (juce::Component* c :
+         std::initializer_list<juce::Component*>{&openButton, &playButton, &loopButton, &position,
+                                                 &bypassButton, &liveButton, &audioButton, &time, &status})
     {
         // The space bar belongs to Play/Stop, whatever was clicked last.
         c->setWantsKeyboardFocus(false);
@@ -63,7 +63,7 @@ PlayerBar::PlayerBar(PlayerEngine& e, juce::AudioDeviceManager& d) : engine(e), 
     position.setColour(juce::Slider::textBoxOutlineColourId, juce::Colour(kw::palette::edge));
     position.setTextBoxIsEditable(false);
     position.setPopupDisplayEnabled(false, false, nullptr);
-    position.textFromValueFunction = [](double) { return juce::String(); };
+    position.textFromValueFunction = [](double seconds) { return clock(seconds); };
     position.setRange(0.0, 1.0);
     position.onValueChange = [this]
     {
@@ -128,8 +128,8 @@ void PlayerBar::showAudioSettings()
         audioDialog->toFront(true);
         return;
     }
-    auto selector = std::make_unique<juce::AudioDeviceSelectorComponent>(devices, 0, 2, 1, 2, false, false,
-                                                                         true, false);
+    auto selector =
+        std::make_unique<juce::AudioDeviceSelectorComponent>(devices, 0, 2, 1, 2, false, false, true, false);
     selector->setSize(500, 360);
     juce::DialogWindow::LaunchOptions options;
     options.content.setOwned(selector.release());
@@ -162,7 +162,8 @@ void PlayerBar::liveInputClicked()
     if (device == nullptr || device->getActiveInputChannels().countNumberOfSetBits() == 0)
         showLine("Live input is on, but the audio device gives no input: choose one under Audio.", true);
     else
-        showLine("Live input is on: use headphones, or the speakers will feed back into the microphones.", true);
+        showLine("Live input is on: use headphones, or the speakers will feed back into the microphones.",
+                 true);
 }
 
 void PlayerBar::showLine(const juce::String& text, bool warning)
@@ -220,7 +221,8 @@ void PlayerBar::refresh()
             text << juce::String(juce::CharPointer_UTF8("  \xc2\xb7  ")) << deviceProblem;
         status.setText(text, juce::dontSendNotification);
         status.setTooltip(engine.hasFile() ? engine.getFile().getFullPathName() : juce::String());
-        status.setColour(juce::Label::textColourId, juce::Colour(silent ? kw::palette::amber : kw::palette::ink));
+        status.setColour(juce::Label::textColourId,
+                         juce::Colour(silent ? kw::palette::amber : kw::palette::ink));
     }
 
     const bool hasFile = engine.hasFile();
@@ -260,16 +262,12 @@ void PlayerBar::resized()
     auto area = getLocalBounds().reduced(margin);
     auto row = area.removeFromTop(rowHeight);
     const auto place = [&row](juce::Component& c, int width)
-    {
-        c.setBounds(row.removeFromLeft(width).reduced(2, 0));
-    };
+    { c.setBounds(row.removeFromLeft(width).reduced(2, 0)); };
     place(openButton, 66);
     place(playButton, 58);
     place(loopButton, 56);
     const auto right = [&row](juce::Component& c, int width)
-    {
-        c.setBounds(row.removeFromRight(width).reduced(2, 0));
-    };
+    { c.setBounds(row.removeFromRight(width).reduced(2, 0)); };
     right(audioButton, 66);
     right(liveButton, 82);
     right(bypassButton, 70);

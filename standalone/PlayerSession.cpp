@@ -14,7 +14,8 @@ PlayerSession::PlayerSession(std::unique_ptr<WumpProcessor> p, PlayerSettings& s
     : settings(s), processor(std::move(p)), engine(*processor)
 {
     auto& knob = knobOf(*processor);
-    knob.setValueNotifyingHost(knob.convertTo0to1(settings.getKnob(knob.convertFrom0to1(knob.getDefaultValue()))));
+    knob.setValueNotifyingHost(
+        knob.convertTo0to1(settings.getKnob(knob.convertFrom0to1(knob.getDefaultValue()))));
     engine.setLooping(settings.getLoop());
     engine.setBypassed(settings.getBypass());
 
@@ -31,9 +32,9 @@ PlayerSession::PlayerSession(std::unique_ptr<WumpProcessor> p, PlayerSettings& s
         devices.addAudioCallback(&engine);
         deviceOpened = true;
         if (problem.isNotEmpty() || devices.getCurrentAudioDevice() == nullptr)
-            window->getBar().showDeviceProblem(
-                "no audio device (" + (problem.isNotEmpty() ? problem : juce::String("none found")) +
-                "): choose one under Audio");
+            window->getBar().showDeviceProblem("no audio device (" +
+                                               (problem.isNotEmpty() ? problem : juce::String("none found")) +
+                                               "): choose one under Audio");
     }
 
     const auto remembered = settings.getRecording();
@@ -83,4 +84,3 @@ void PlayerSession::rememberState()
         settings.setAudioSetup(xml.get());
     }
 }
-

@@ -2,10 +2,11 @@
 
 #include "kw/look/Palette.h"
 
-PlayerWindow::PlayerWindow(juce::AudioProcessor& processor, PlayerEngine& engine, juce::AudioDeviceManager& devices,
-                           bool onDesktop)
+PlayerWindow::PlayerWindow(juce::AudioProcessor& processor, PlayerEngine& engine,
+                           juce::AudioDeviceManager& devices, bool onDesktop)
     : juce::DocumentWindow(processor.getName(), juce::Colour(kw::palette::background),
-                           juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, onDesktop),
+                           juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton,
+                           onDesktop),
       bar(engine, devices)
 {
     setUsingNativeTitleBar(true);

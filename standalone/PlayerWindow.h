@@ -33,7 +33,9 @@ public:
 
 private:
     // The bar, the editor under it, and the drop target over both.
-    class Content : public juce::Component, public juce::FileDragAndDropTarget, private juce::ComponentListener
+    class Content : public juce::Component,
+                    public juce::FileDragAndDropTarget,
+                    private juce::ComponentListener
     {
     public:
         Content(PlayerBar& bar, juce::AudioProcessorEditor* editor);

@@ -73,8 +73,8 @@ TEST(StandaloneApp, StartsWithoutADeviceAndRemembersItsFile)
         fs::remove_all(home);
         fs::create_directories(home);
         // No device: the default PCM names a card that is not there.
-        std::ofstream(home / ".asoundrc") << (nullDevice ? "pcm.!default { type null }\n"
-                                                         : "pcm.!default { type hw card 99 }\n");
+        std::ofstream(home / ".asoundrc")
+            << (nullDevice ? "pcm.!default { type null }\n" : "pcm.!default { type hw card 99 }\n");
         const auto drums = home / "room mics.wav";
         writeClicks(drums, 48000, 3);
         const auto settings = home / ".config" / "Wump" / "Wump.settings";

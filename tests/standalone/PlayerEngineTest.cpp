@@ -82,8 +82,9 @@ TEST(PlayerEngine, PlaysTheFileAsTheRendererDoes)
     };
     // Device blocks that do not divide the renderer's 512, some idle callbacks before Play, and the
     // knob turned once the file is in.
-    for (const Case k : {Case{44100.0, 1, 24, 441, 0, 35.0f, false}, Case{48000.0, 2, 32, 480, 7, 70.0f, true},
-                         Case{96000.0, 2, 16, 1024, 3, 10.0f, false}})
+    for (const Case k :
+         {Case{44100.0, 1, 24, 441, 0, 35.0f, false}, Case{48000.0, 2, 32, 480, 7, 70.0f, true},
+          Case{96000.0, 2, 16, 1024, 3, 10.0f, false}})
     {
         SCOPED_TRACE(juce::String(k.rate) + " Hz, " + juce::String(k.channels) + " channel(s)");
         const int frames = (int) (3.0 * k.rate);
@@ -116,8 +117,9 @@ TEST(PlayerEngine, PlaysTheFileAsTheRendererDoes)
         for (int c = 0; c < 2; ++c)
         {
             const float* expected = rendered.output.getReadPointer(k.channels == 1 ? 0 : c);
-            EXPECT_EQ(std::memcmp(played.getReadPointer(c), expected, sizeof(float) * (size_t) (frames + latency)),
-                      0)
+            EXPECT_EQ(
+                std::memcmp(played.getReadPointer(c), expected, sizeof(float) * (size_t) (frames + latency)),
+                0)
                 << "channel " << c;
         }
         EXPECT_GT(played.getMagnitude(0, latency, frames), 0.05f);
@@ -238,8 +240,8 @@ TEST(PlayerEngine, ResamplesToTheDeviceWithoutAliasing)
         double fileRate, deviceRate, above; // above: a tone past the device's band, 0 for none
         int channels;
     };
-    for (const Case k : {Case{44100.0, 48000.0, 0.0, 1}, Case{48000.0, 44100.0, 0.0, 2},
-                         Case{96000.0, 48000.0, 30000.0, 2}})
+    for (const Case k :
+         {Case{44100.0, 48000.0, 0.0, 1}, Case{48000.0, 44100.0, 0.0, 2}, Case{96000.0, 48000.0, 30000.0, 2}})
     {
         SCOPED_TRACE(juce::String(k.fileRate) + " Hz on " + juce::String(k.deviceRate) + " Hz");
         auto audio = playerrig::tone(1000.0, k.fileRate, (int) k.fileRate, k.channels, 0.4f);
@@ -309,8 +311,8 @@ TEST(PlayerEngine, HearsTheLiveInputOnlyWhenAsked)
         else
         {
             const int window = 8192;
-            EXPECT_NEAR(playerrig::amplitudeAt(heard.getReadPointer(0, heard.getNumSamples() - window), window,
-                                               1000.0, deviceRate),
+            EXPECT_NEAR(playerrig::amplitudeAt(heard.getReadPointer(0, heard.getNumSamples() - window),
+                                               window, 1000.0, deviceRate),
                         0.25, 0.003);
         }
         EXPECT_FALSE(engine.isPlaying());
@@ -337,17 +339,17 @@ TEST(PlayerEngine, StopsStartsAndJumpsWithoutClicks)
         int64_t position;
     };
     const int fade = (int) (PlayerEngine::fadeSeconds * rate);
-    for (const auto& k : {Case{"stop", [](PlayerEngine& e) { e.setPlaying(false); }, 0.0f, false, 2400 + fade},
-                          Case{"jump", [](PlayerEngine& e) { e.setPosition(36000); }, -0.5f, true,
-                               36000 + 4800 - fade},
-                          Case{"jump while stopped, then play",
-                               [](PlayerEngine& e)
-                               {
-                                   e.setPlaying(false);
-                                   e.setPosition(30000);
-                                   e.setPlaying(true);
-                               },
-                               -0.5f, true, 30000 + 4800 - fade}})
+    for (const auto& k :
+         {Case{"stop", [](PlayerEngine& e) { e.setPlaying(false); }, 0.0f, false, 2400 + fade},
+          Case{"jump", [](PlayerEngine& e) { e.setPosition(36000); }, -0.5f, true, 36000 + 4800 - fade},
+          Case{"jump while stopped, then play",
+               [](PlayerEngine& e)
+               {
+                   e.setPlaying(false);
+                   e.setPosition(30000);
+                   e.setPlaying(true);
+               },
+               -0.5f, true, 30000 + 4800 - fade}})
     {
         SCOPED_TRACE(k.name);
         WumpProcessor processor;

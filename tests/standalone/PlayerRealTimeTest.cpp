@@ -17,7 +17,8 @@ TEST(PlayerEngineRealTime, DeviceCallbackAllocatesNothing)
         PlayerEngine engine(processor);
         engine.prepareForDevice(deviceRate, block);
         // Short enough to wrap several times.
-        const auto file = playerrig::writeWav("short.wav", playerrig::tone(220.0, fileRate, 9000, 2, 0.5f), fileRate);
+        const auto file =
+            playerrig::writeWav("short.wav", playerrig::tone(220.0, fileRate, 9000, 2, 0.5f), fileRate);
         engine.open(file);
         ASSERT_TRUE(engine.finishLoading(10000));
 
@@ -30,15 +31,32 @@ TEST(PlayerEngineRealTime, DeviceCallbackAllocatesNothing)
             // The transport is set from this thread between callbacks, as the message thread does.
             switch (i % 50)
             {
-                case 1: engine.setPlaying(true); break;
-                case 9: engine.setBypassed(true); break;
-                case 14: engine.setBypassed(false); break;
-                case 17: engine.setLiveInput(true); break;
-                case 23: engine.setPosition(4000); break;
-                case 30: engine.setLiveInput(false); break;
-                case 36: engine.setLooping(i % 100 != 36); break;
-                case 44: engine.setPlaying(false); break;
-                default: break;
+            case 1:
+                engine.setPlaying(true);
+                break;
+            case 9:
+                engine.setBypassed(true);
+                break;
+            case 14:
+                engine.setBypassed(false);
+                break;
+            case 17:
+                engine.setLiveInput(true);
+                break;
+            case 23:
+                engine.setPosition(4000);
+                break;
+            case 30:
+                engine.setLiveInput(false);
+                break;
+            case 36:
+                engine.setLooping(i % 100 != 36);
+                break;
+            case 44:
+                engine.setPlaying(false);
+                break;
+            default:
+                break;
             }
             in.makeCopyOf(live, true);
             // Now and then a block longer than the device announced.

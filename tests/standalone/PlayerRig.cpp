@@ -23,7 +23,8 @@ juce::File folder()
     return f.dir;
 }
 
-juce::File writeWav(const juce::String& name, const juce::AudioBuffer<float>& audio, double sampleRate, int bits)
+juce::File writeWav(const juce::String& name, const juce::AudioBuffer<float>& audio, double sampleRate,
+                    int bits)
 {
     auto file = folder().getChildFile(name);
     file.deleteFile();
@@ -41,7 +42,8 @@ bool load(PlayerEngine& engine, const juce::File& file)
     return engine.finishLoading(10000);
 }
 
-juce::AudioBuffer<float> run(PlayerEngine& engine, int numFrames, int blockSize, const juce::AudioBuffer<float>& input,
+juce::AudioBuffer<float> run(PlayerEngine& engine, int numFrames, int blockSize,
+                             const juce::AudioBuffer<float>& input,
                              const std::function<void(int)>& beforeBlock)
 {
     juce::AudioBuffer<float> out(2, numFrames);
@@ -72,7 +74,8 @@ juce::AudioBuffer<float> tone(double frequency, double sampleRate, int numFrames
     juce::AudioBuffer<float> b(channels, numFrames);
     for (int i = 0; i < numFrames; ++i)
     {
-        const auto v = (float) (peak * std::sin(2.0 * juce::MathConstants<double>::pi * frequency * i / sampleRate));
+        const auto v =
+            (float) (peak * std::sin(2.0 * juce::MathConstants<double>::pi * frequency * i / sampleRate));
         for (int c = 0; c < channels; ++c)
             b.setSample(c, i, v);
     }

@@ -25,7 +25,8 @@ float knobOf(PlayerSession& s)
 struct PlayerRun
 {
     explicit PlayerRun(const juce::File& settingsFile)
-        : settings(settingsFile), session(std::make_unique<WumpProcessor>(), settings, PlayerSession::Options{false, false})
+        : settings(settingsFile),
+          session(std::make_unique<WumpProcessor>(), settings, PlayerSession::Options{false, false})
     {
         // The remembered file, if any, is read by now.
         session.getEngine().finishLoading(10000);
@@ -73,7 +74,8 @@ TEST(PlayerSession, RemembersBetweenRuns)
     EXPECT_FALSE(s.getEngine().isLooping());
     EXPECT_EQ(knobOf(s), 72.5f);
     EXPECT_EQ(s.getWindow().getEditor()->getLocalBounds(), editorSize);
-    EXPECT_EQ(s.getWindow().getContentComponent()->getHeight(), editorSize.getHeight() + PlayerBar::preferredHeight);
+    EXPECT_EQ(s.getWindow().getContentComponent()->getHeight(),
+              editorSize.getHeight() + PlayerBar::preferredHeight);
     // Playing is not remembered: the player starts quiet.
     EXPECT_FALSE(s.getEngine().isPlaying());
     EXPECT_TRUE(s.getWindow().getBar().getStatusText().startsWith("remembered.wav"));
@@ -110,7 +112,7 @@ TEST(PlayerSession, StartsWhenItsFileHasGoneOrItsSettingsAreBroken)
     EXPECT_EQ(knobOf(run.session), 35.0f);
 }
 
-TEST(PlayerWindow, TakesADroppedFileAndTheSpaceBar)
+TEST(PlayerWindow, TakesADroppedFileTheSpaceBarAndLiveInput)
 {
     PlayerRun run(playerrig::folder().getChildFile("window.settings"));
     auto& window = run.session.getWindow();
@@ -138,6 +140,16 @@ TEST(PlayerWindow, TakesADroppedFileAndTheSpaceBar)
     EXPECT_EQ(window.getBar().playButton.getButtonText(), "Stop");
     EXPECT_TRUE(window.keyPressed(space));
     EXPECT_FALSE(engine.isPlaying());
+
+    // Live input warns as it goes on (here of the missing device), and the line comes back after.
+    auto& bar = window.getBar();
+    bar.liveButton.setToggleState(true, juce::sendNotificationSync);
+    EXPECT_TRUE(engine.isLiveInput());
+    EXPECT_EQ(bar.getStatusText(),
+              "Live input is on, but the audio device gives no input: choose one under Audio.");
+    bar.liveButton.setToggleState(false, juce::sendNotificationSync);
+    EXPECT_FALSE(engine.isLiveInput());
+    EXPECT_TRUE(bar.getStatusText().startsWith("dropped.wav"));
 
     // A picture of the window to look at, beside the test.
     auto* content = window.getContentComponent();
