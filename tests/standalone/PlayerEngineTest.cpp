@@ -1,6 +1,5 @@
 #include "engine/WumpProcessor.h"
 #include "standalone/PlayerEngine.h"
-#include "tests/engine/DrumSignal.h"
 #include "tests/standalone/PlayerRig.h"
 #include "tools/render/AudioInput.h"
 #include "tools/render/RenderDriver.h"
@@ -14,16 +13,6 @@
 namespace
 {
 constexpr int latency = RenderDriver::latencySamples;
-
-// The drums of the engine's tests; channels past the second repeat the first two.
-juce::AudioBuffer<float> drums(double rate, int frames, int channels)
-{
-    const auto signal = drumsignal::make(rate, frames, std::min(channels, 2));
-    juce::AudioBuffer<float> b(channels, frames);
-    for (int c = 0; c < channels; ++c)
-        b.copyFrom(c, 0, signal[(size_t) (c % 2)].data(), frames);
-    return b;
-}
 
 // Every sample a value of its own, so that a repeated or a skipped sample shows.
 juce::AudioBuffer<float> ramp(int frames, int channels)
@@ -88,7 +77,8 @@ TEST(PlayerEngine, PlaysTheFileAsTheRendererDoes)
     {
         SCOPED_TRACE(juce::String(k.rate) + " Hz, " + juce::String(k.channels) + " channel(s)");
         const int frames = (int) (3.0 * k.rate);
-        const auto file = playerrig::writeWav("drums.wav", drums(k.rate, frames, k.channels), k.rate, k.bits);
+        const auto file =
+            playerrig::writeWav("drums.wav", playerrig::drums(k.rate, frames, k.channels), k.rate, k.bits);
         const auto input = readBack(file);
 
         WumpProcessor processor;
@@ -101,7 +91,7 @@ TEST(PlayerEngine, PlaysTheFileAsTheRendererDoes)
         engine.setLooping(false);
         // A live signal at the device's input, which must not reach the processor, and a while
         // before Play in which the processor must not be fed silence.
-        const auto noise = drums(k.rate, frames, 2);
+        const auto noise = playerrig::drums(k.rate, frames, 2);
         playerrig::run(engine, k.idleBlocks * k.deviceBlock, k.deviceBlock, noise);
         engine.setPlaying(true);
         const auto played = playerrig::run(engine, frames + latency, k.deviceBlock, noise);
@@ -163,7 +153,7 @@ TEST(PlayerEngine, BypassGoesThroughTheProcessorsBypass)
     CountingProcessor processor;
     PlayerEngine engine(processor);
     engine.prepareForDevice(48000.0, 512);
-    const auto audio = drums(48000.0, 48000, 2);
+    const auto audio = playerrig::drums(48000.0, 48000, 2);
     ASSERT_TRUE(playerrig::load(engine, playerrig::writeWav("bypass.wav", audio, 48000.0)));
     engine.setPlaying(true);
 
@@ -191,7 +181,7 @@ TEST(PlayerEngine, BypassGoesThroughTheProcessorsBypass)
 TEST(PlayerEngine, RefusesFilesItCannotPlay)
 {
     const auto dir = playerrig::folder();
-    const auto good = playerrig::writeWav("good.wav", drums(48000.0, 48000, 2), 48000.0);
+    const auto good = playerrig::writeWav("good.wav", playerrig::drums(48000.0, 48000, 2), 48000.0);
     const auto garbage = dir.getChildFile("garbage.wav");
     garbage.replaceWithText("RIFF, but then nothing that is a sound file");
     const auto folder = dir.getChildFile("a folder.wav");
@@ -202,13 +192,14 @@ TEST(PlayerEngine, RefusesFilesItCannotPlay)
         juce::File file;
         const char* reason;
     };
-    for (const auto& k : {Case{dir.getChildFile("gone.wav"), ": no such file"},
-                          Case{folder, ": is a folder, not an audio file"},
-                          Case{garbage, ": not a WAV, AIFF, FLAC or Ogg Vorbis file that can be decoded"},
-                          Case{playerrig::writeWav("surround.wav", drums(48000.0, 4800, 3), 48000.0),
-                               ": has 3 channels; Wump takes mono or stereo"},
-                          Case{playerrig::writeWav("empty.wav", juce::AudioBuffer<float>(2, 0), 48000.0),
-                               ": holds no audio"}})
+    for (const auto& k :
+         {Case{dir.getChildFile("gone.wav"), ": no such file"},
+          Case{folder, ": is a folder, not an audio file"},
+          Case{garbage, ": not a WAV, AIFF, FLAC or Ogg Vorbis file that can be decoded"},
+          Case{playerrig::writeWav("surround.wav", playerrig::drums(48000.0, 4800, 3), 48000.0),
+               ": has 3 channels; Wump takes mono or stereo"},
+          Case{playerrig::writeWav("empty.wav", juce::AudioBuffer<float>(2, 0), 48000.0),
+               ": holds no audio"}})
     {
         SCOPED_TRACE(k.file.getFileName());
         WumpProcessor processor;
@@ -378,9 +369,9 @@ TEST(PlayerEngine, StopsStartsAndJumpsWithoutClicks)
 TEST(PlayerEngineThreads, SwapsFilesWhileTheDeviceRuns)
 {
     const juce::File files[] = {
-        playerrig::writeWav("threads-mono.wav", drums(44100.0, 22050, 1), 44100.0, 16),
-        playerrig::writeWav("threads-stereo.wav", drums(48000.0, 24000, 2), 48000.0, 24),
-        playerrig::writeWav("threads-high.wav", drums(96000.0, 48000, 2), 96000.0, 32)};
+        playerrig::writeWav("threads-mono.wav", playerrig::drums(44100.0, 22050, 1), 44100.0, 16),
+        playerrig::writeWav("threads-stereo.wav", playerrig::drums(48000.0, 24000, 2), 48000.0, 24),
+        playerrig::writeWav("threads-high.wav", playerrig::drums(96000.0, 48000, 2), 96000.0, 32)};
 
     WumpProcessor processor;
     PlayerEngine engine(processor);

@@ -1,5 +1,7 @@
 #include "tests/standalone/PlayerRig.h"
 
+#include "tests/engine/DrumSignal.h"
+
 #include <cmath>
 
 #include <unistd.h>
@@ -67,6 +69,15 @@ juce::AudioBuffer<float> run(PlayerEngine& engine, int numFrames, int blockSize,
         engine.audioDeviceIOCallbackWithContext(inputs, 2, outputs, 2, n, context);
     }
     return out;
+}
+
+juce::AudioBuffer<float> drums(double sampleRate, int numFrames, int channels)
+{
+    const auto signal = drumsignal::make(sampleRate, numFrames, std::min(channels, 2));
+    juce::AudioBuffer<float> b(channels, numFrames);
+    for (int c = 0; c < channels; ++c)
+        b.copyFrom(c, 0, signal[(size_t) (c % 2)].data(), numFrames);
+    return b;
 }
 
 juce::AudioBuffer<float> tone(double frequency, double sampleRate, int numFrames, int channels, float peak)

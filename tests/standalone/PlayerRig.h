@@ -26,6 +26,9 @@ juce::AudioBuffer<float> run(PlayerEngine& engine, int numFrames, int blockSize,
                              const juce::AudioBuffer<float>& input = {},
                              const std::function<void(int)>& beforeBlock = {});
 
+// The engine tests' drums; channels past the second repeat the first two.
+juce::AudioBuffer<float> drums(double sampleRate, int numFrames, int channels);
+
 // A tone of this frequency and peak, in every channel.
 juce::AudioBuffer<float> tone(double frequency, double sampleRate, int numFrames, int channels, float peak);
 

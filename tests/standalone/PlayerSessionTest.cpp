@@ -1,6 +1,5 @@
 #include "engine/WumpProcessor.h"
 #include "standalone/PlayerSession.h"
-#include "tests/engine/DrumSignal.h"
 #include "tests/standalone/PlayerRig.h"
 
 #include <gtest/gtest.h>
@@ -9,11 +8,7 @@ namespace
 {
 juce::File someDrums(const juce::String& name)
 {
-    const auto signal = drumsignal::make(48000.0, 24000, 2);
-    juce::AudioBuffer<float> b(2, 24000);
-    for (int c = 0; c < 2; ++c)
-        b.copyFrom(c, 0, signal[(size_t) c].data(), 24000);
-    return playerrig::writeWav(name, b, 48000.0, 24);
+    return playerrig::writeWav(name, playerrig::drums(48000.0, 24000, 2), 48000.0, 24);
 }
 
 float knobOf(PlayerSession& s)
