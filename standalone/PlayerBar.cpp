@@ -57,10 +57,10 @@ PlayerBar::PlayerBar(PlayerEngine& e, juce::AudioDeviceManager& d) : engine(e), 
     audioButton.setTooltip("Audio device, sample rate and buffer size");
     audioButton.onClick = [this] { showAudioSettings(); };
 
-    position.setSliderStyle(juce::Slider::LinearBar);
-    position.setColour(juce::Slider::trackColourId, juce::Colour(kw::palette::accentDeep));
-    position.setColour(juce::Slider::backgroundColourId, juce::Colour(kw::palette::surface));
-    position.setColour(juce::Slider::textBoxOutlineColourId, juce::Colour(kw::palette::edge));
+    // A click anywhere on it goes there.
+    position.setSliderStyle(juce::Slider::LinearHorizontal);
+    position.setColour(juce::Slider::trackColourId, juce::Colour(kw::palette::accent));
+    position.setColour(juce::Slider::backgroundColourId, juce::Colour(kw::palette::edge));
     position.setTextBoxIsEditable(false);
     position.setPopupDisplayEnabled(false, false, nullptr);
     position.textFromValueFunction = [](double seconds) { return clock(seconds); };
