@@ -23,7 +23,6 @@ struct WumpEditorProbe
     static int& fromState(WumpEditor& e) { return e.scene.fromState; }
     static float& fade(WumpEditor& e) { return e.scene.fade; }
     static int armsPose(WumpEditor& e) { return e.scene.armsPose; }
-    static float grShown(WumpEditor& e) { return e.scene.grShown; }
     static float& bounceShown(WumpEditor& e) { return e.scene.bounceShown; }
     static float& rippleShown(WumpEditor& e) { return e.scene.rippleShown; }
     static float& sweatShown(WumpEditor& e) { return e.scene.sweatShown; }
@@ -33,26 +32,9 @@ struct WumpEditorProbe
     static float& blowerShown(WumpEditor& e) { return e.scene.blowerShown; }
     static float& lampGlowShown(WumpEditor& e) { return e.scene.lampGlowShown; }
     static bool& quickPaint(WumpEditor& e) { return e.painter.quick; }
-    static float sweat(WumpEditor& e) { return e.scene.sweat; }
-    static bool wince(WumpEditor& e) { return e.scene.wince; }
-    static bool blink(WumpEditor& e) { return e.scene.blink; }
-    static int cymbalFrame(WumpEditor& e) { return e.scene.cymbalFrame; }
-    static float legLift(WumpEditor& e) { return e.scene.legLift; }
-    static float kickBoom(WumpEditor& e) { return e.scene.kickBoom; }
-    static float tomBump(WumpEditor& e) { return e.scene.tomBump; }
-    static float cymbalSway(WumpEditor& e) { return e.scene.cymbalSway; }
-    static float micShake(WumpEditor& e) { return e.scene.micShake; }
-    static float needleAngle(WumpEditor& e) { return e.scene.needleAngle; }
-    static float layoutX(WumpEditor& e, const char* key) { return e.layoutX(key); }
     static juce::Rectangle<float> layoutRect(WumpEditor& e, const char* key) { return e.layoutRect(key); }
     static float lampGlow(WumpEditor& e) { return e.scene.lampGlow; }
     static float blower(WumpEditor& e) { return e.scene.blower; }
-    static double activeTime(WumpEditor& e) { return e.scene.activeTime; }
-    static double clock(WumpEditor& e) { return e.scene.clock; }
-    static const WumpEditor::HitDetector& detector(WumpEditor& e, int band)
-    {
-        return band == 0 ? e.scene.kickDetector : band == 1 ? e.scene.tomDetector : e.scene.cymbalDetector;
-    }
     static const juce::Image& roomNoise(WumpEditor& e) { return e.dissolve.roomNoise; }
     static const juce::Image& roomToMask(WumpEditor& e) { return e.dissolve.roomToMask; }
     static const juce::Image& headNoise(WumpEditor& e) { return e.dissolve.headNoise; }
