@@ -201,9 +201,8 @@ void WumpEditor::DialHover::mouseEnter(const juce::MouseEvent&)
 
 void WumpEditor::DialHover::mouseExit(const juce::MouseEvent&)
 {
-    // Dragging out of the dial keeps the value until the button comes up.
-    if (!dial.isMouseOverOrDragging(true))
-        window.setVisible(false);
+    // The framework holds back the exit of a drag that left the dial until the button comes up.
+    window.setVisible(false);
 }
 
 void WumpEditor::DialHover::refresh()
@@ -296,7 +295,8 @@ void WumpEditor::setUpDial()
     lamp.sceneDraws = true;
 
     // The knob's value shows beside the dial while the pointer is on it; the plain face has its own box.
-    dialValue.art = &art;
+    // The scene is no panel to letter on: without a bezel of its own the window draws the library's box.
+    dialValue.art = art.bezel != nullptr ? &art : nullptr;
     dialValue.setInterceptsMouseClicks(false, false);
     addChildComponent(dialValue);
     dial.addMouseListener(&dialHover, false);

@@ -17,6 +17,8 @@ struct WumpEditorProbe
     static WumpEditor::Timed& ticker(WumpEditor& e) { return e.ticker; }
     static WumpEditor::RoundDial& dial(WumpEditor& e) { return e.dial; }
     static WumpEditor::GrLamp& lamp(WumpEditor& e) { return e.lamp; }
+    static kw::ValueWindow& dialValue(WumpEditor& e) { return e.dialValue; }
+    static WumpEditor::DialHover& dialHover(WumpEditor& e) { return e.dialHover; }
     static kw::Knob& knob(WumpEditor& e) { return e.knob; }
     static int& heldState(WumpEditor& e) { return e.scene.heldState; }
     static int& toState(WumpEditor& e) { return e.scene.toState; }

@@ -1,4 +1,5 @@
 #include "tests/editor/EditorRig.h"
+#include "tests/kw_controls/ControlsTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +143,75 @@ TEST(WumpEditorDial, IsBoundToTheParameterWithTheHostIndexAndReturnsToDefault)
     EXPECT_NEAR(rig.processor.apvts.getRawParameterValue("wump")->load(), 80.0f, 1e-3f);
 }
 
+TEST(WumpEditorDial, ShowsTheHostsTextOfTheKnobBesideTheDialWhileThePointerIsOnIt)
+{
+    EditorRig rig(Variant::complete, 35.5f);
+    auto& dial = WumpEditorProbe::dial(*rig);
+    auto& window = WumpEditorProbe::dialValue(*rig);
+    auto& hover = WumpEditorProbe::dialHover(*rig);
+    auto& parameter = *rig.processor.apvts.getParameter("wump");
+    EXPECT_EQ(window.getParentComponent(), rig.editor.get());
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(kwtest::intercepts(window).first);
+    // Beside the dial, clear of it, and on the face.
+    EXPECT_FALSE(window.getBounds().intersects(dial.getBounds()));
+    EXPECT_LT(window.getBounds().getCentre().getDistanceFrom(dial.getBounds().getCentre()), 80);
+    EXPECT_TRUE(rig->getLocalBounds().contains(window.getBounds()));
+
+    hover.mouseEnter(kwtest::mouseEventOn(dial, {29.0f, 29.0f}));
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.getText(), "35.5");
+    EXPECT_EQ(window.getText(), parameter.getCurrentValueAsText());
+    EXPECT_EQ(window.getDescription(), "Wump: 35.5");
+
+    // Host automation while it shows.
+    parameter.setValueNotifyingHost(parameter.convertTo0to1(60.0f));
+    EXPECT_EQ(window.getText(), "60");
+    // A double-click still returns to the default, and the window follows.
+    dial.mouseDoubleClick(kwtest::mouseEventOn(dial, {29.0f, 29.0f}));
+    EXPECT_NEAR(dial.getValue(), 35.0, 1e-4);
+    EXPECT_EQ(window.getText(), "35");
+
+    // With no real pointer on the dial, leaving it always hides the window.
+    hover.mouseExit(kwtest::mouseEventOn(dial, {29.0f, 29.0f}));
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST(WumpEditorDial, ValueStaysWhileADragLeavesTheDialAndGoesWithTheRelease)
+{
+    if (!kwtest::DesktopWindow::available())
+        GTEST_SKIP() << "needs a display";
+
+    EditorRig rig;
+    auto& dial = WumpEditorProbe::dial(*rig);
+    auto& window = WumpEditorProbe::dialValue(*rig);
+    kwtest::DesktopWindow desktop(*rig, {40, 40, 560, 420});
+    const juce::Point<float> onDial(36.0f, 352.0f);
+
+    desktop.move(onDial);
+    ASSERT_TRUE(window.isVisible());
+    EXPECT_EQ(window.getText(), "35");
+    // A corner of the dial's square is the scene, not the dial.
+    desktop.move({9.0f, 325.0f});
+    EXPECT_FALSE(window.isVisible());
+
+    desktop.press(onDial);
+    EXPECT_TRUE(window.isVisible());
+    desktop.drag({36.0f, 330.0f});
+    desktop.drag({300.0f, 100.0f});
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_GT(dial.getValue(), 35.0);
+    EXPECT_EQ(window.getText(), dial.getTextFromValue(dial.getValue()));
+    desktop.release({300.0f, 100.0f});
+    EXPECT_FALSE(window.isVisible());
+
+    // Without a drag, leaving hides it at once.
+    desktop.move(onDial);
+    EXPECT_TRUE(window.isVisible());
+    desktop.move({300.0f, 100.0f});
+    EXPECT_FALSE(window.isVisible());
+}
+
 TEST(WumpEditorLamp, DescribesWholeDecibelsAndIgnoresTinyChanges)
 {
     EditorRig rig(Variant::missingFlash);
@@ -230,6 +300,8 @@ TEST(WumpEditorFace, MissingLayerGivesThePlainFace)
     EXPECT_FALSE(WumpEditorProbe::lamp(*rig).sceneDraws);
     EXPECT_EQ(WumpEditorProbe::lamp(*rig).getBounds(), juce::Rectangle<int>(268, 50, 24, 24));
     EXPECT_FALSE(WumpEditorProbe::roomNoise(*rig).isValid());
+    // The plain knob has its own value box.
+    EXPECT_EQ(WumpEditorProbe::dialValue(*rig).getParentComponent(), nullptr);
 }
 
 TEST(WumpEditorFace, TimersRunAtSixtyHertzForTheSceneAndThirtyForThePlainFace)

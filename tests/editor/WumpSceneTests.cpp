@@ -60,8 +60,7 @@ struct SceneRig
 
     void publish(float lowDb, float midDb, float highDb, float grDb = 0.0f)
     {
-        auto gain = [](float db)
-        { return db <= -100.0f ? 0.0f : std::pow(10.0f, db / 20.0f); };
+        auto gain = [](float db) { return db <= -100.0f ? 0.0f : std::pow(10.0f, db / 20.0f); };
         pending = {true, grDb, gain(lowDb), gain(midDb), gain(highDb), knob};
     }
 
