@@ -398,28 +398,29 @@ const juce::Image& WumpEditor::layerImage(const juce::String& name, float pixelS
     return layer != nullptr ? layer->image(pixelScale) : none;
 }
 
+const juce::Image* WumpEditor::imageFor(juce::Graphics& g, const juce::String& name,
+                                        const juce::AffineTransform& t) const
+{
+    const auto* layer = art.layer(name);
+    if (layer == nullptr || layer->maxDensity < 1)
+        return nullptr;
+    // The layer's own scale picks the density of its image.
+    return &layerImage(name, std::sqrt(std::abs(t.getDeterminant())) * art.densityFor(g));
+}
+
 void WumpEditor::drawLayer(juce::Graphics& g, const juce::String& name, juce::Rectangle<float> rect,
                            const juce::AffineTransform& t, float opacity)
 {
-    const auto* layer = art.layer(name);
-    if (layer == nullptr || layer->maxDensity < 1 || rect.isEmpty() || !(opacity > 0.0f))
-        return;
-    // The layer's own scale picks the density of its image.
-    const float k = std::sqrt(std::abs(t.getDeterminant()));
-    painter.drawLayer(g, layerImage(name, k * art.densityFor(g)), rect, t.followedBy(faceTransform()),
-                      opacity);
+    if (const auto* image = imageFor(g, name, t); image != nullptr && !rect.isEmpty() && opacity > 0.0f)
+        painter.drawLayer(g, *image, rect, t.followedBy(faceTransform()), opacity);
 }
 
 void WumpEditor::drawMaskedLayer(juce::Graphics& g, const juce::String& name, juce::Rectangle<float> rect,
                                  juce::Rectangle<float> maskRect, const juce::Image& mask,
                                  const juce::AffineTransform& t)
 {
-    const auto* layer = art.layer(name);
-    if (layer == nullptr || layer->maxDensity < 1 || rect.isEmpty())
-        return;
-    const float k = std::sqrt(std::abs(t.getDeterminant()));
-    painter.drawMaskedLayer(g, layerImage(name, k * art.densityFor(g)), rect, maskRect, mask,
-                            t.followedBy(faceTransform()));
+    if (const auto* image = imageFor(g, name, t); image != nullptr && !rect.isEmpty())
+        painter.drawMaskedLayer(g, *image, rect, maskRect, mask, t.followedBy(faceTransform()));
 }
 
 void WumpEditor::drawStateLayer(juce::Graphics& g, juce::String (*nameOf)(int), juce::Rectangle<float> rect,

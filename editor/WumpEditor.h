@@ -149,6 +149,9 @@ private:
     void updateScene(float dt);
     void updatePlainLamp(float dt);
 
+    // The image a layer draws under a design-space transform, or null when it has none.
+    const juce::Image* imageFor(juce::Graphics&, const juce::String& name,
+                                const juce::AffineTransform& t) const;
     void drawLayer(juce::Graphics&, const juce::String& name, juce::Rectangle<float> rect,
                    const juce::AffineTransform& t, float opacity);
     void drawMaskedLayer(juce::Graphics&, const juce::String& name, juce::Rectangle<float> rect,
@@ -186,10 +189,11 @@ private:
     float plainLampLevel = 0.0f;
     int32_t lastBlockCounter = 0;
     Blank blankLook;
-    // The knob's value beside the dial; both outlive the dial that reports to them.
+    // The knob's value beside the dial: the window outlives the dial, and the hover is taken off the dial
+    // before either goes.
     kw::ValueWindow dialValue;
-    DialHover dialHover;
     RoundDial dial;
+    DialHover dialHover;
     std::unique_ptr<juce::SliderParameterAttachment> dialAttachment;
 
     // The motion, read by paint.
