@@ -22,7 +22,7 @@ float physicalScale(juce::Graphics& g)
     return g.getInternalContext().getPhysicalPixelScaleFactor();
 }
 
-// Device pixels per unit of the caller's space, for a toComponent without turns.
+// Neither turned nor sheared: rows stay rows.
 bool axisAligned(const juce::AffineTransform& t)
 {
     return t.mat01 == 0.0f && t.mat10 == 0.0f;
@@ -199,9 +199,8 @@ bool Painter::drawResampled(juce::Graphics& g, Kept& entry, const juce::AffineTr
     if (bounds.isEmpty())
         return true;
 
-    // The values shown change at most every other tick, while the room behind them may be repainted on
-    // every one: a layer under the transform of its last resampling, inside the pixels sampled then, is
-    // blitted from that.
+    // A moving layer often holds still while what lies behind it is repainted: under the transform of its
+    // last resampling, and inside the pixels sampled then, it is blitted from that.
     auto& last = entry.resampling;
     const int bandRows = 12 * (int) std::lround(physical);
     if (!(last.image.isValid() && last.toDevice == t && last.bandRows == bandRows &&

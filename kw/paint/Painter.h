@@ -7,11 +7,10 @@
 // What it keeps, and why:
 // - The facts of every image it has drawn (opaque, visible tiles, rim), found once per image. Each entry
 //   holds its image, so that the pixel data that keys it can be neither freed nor reused under it.
-// - With each such image its last smooth resampling: the layers that move at most every other tick are
-//   blitted from it while the room behind them is repainted on every tick. Up to one device-sized image
-//   of the layer's bounds each.
-// - The last composition of two images through a mask, with both images, so that a fade is composed once
-//   per fade step however often it is painted.
+// - With each such image its last smooth resampling, so that a layer holding still while what lies behind
+//   it is repainted is blitted from it: up to one image of the layer's device bounds each.
+// - The last composition of two images through a mask, with both images, so that a dissolve is composed
+//   once for each change of its mask however often it is painted.
 // - A scratch image as large as the largest masked blit so far.
 // All of it lives until forget() or the painter's end: call forget() when the images drawn are replaced.
 

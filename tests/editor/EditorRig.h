@@ -2,6 +2,7 @@
 
 #include "editor/WumpEditor.h"
 #include "engine/WumpProcessor.h"
+#include "tests/common/PixelDifference.h"
 #include "tests/editor/SyntheticArt.h"
 #include "tools/snapshot/DrumPattern.h"
 
@@ -99,8 +100,7 @@ juce::Image render(juce::Component& c, float scale = 1.0f);
 // Paints into target only inside the given regions, as a window would on a partial repaint.
 void paintRegions(juce::Component& c, juce::Image& target, const std::vector<juce::Rectangle<int>>& regions);
 
-// Largest per-channel difference of two images of one size.
-int maxDifference(const juce::Image& a, const juce::Image& b, juce::Point<int>* where = nullptr);
+using wumptest::maxDifference;
 
 // Writes a picture into the temporary folder for a look after a failure.
 void saveForReview(const juce::Image& image, const juce::String& name);

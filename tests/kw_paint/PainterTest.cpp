@@ -3,6 +3,7 @@
 
 #include "kw/paint/ImageFacts.h"
 #include "kw/paint/Painter.h"
+#include "tests/common/PixelDifference.h"
 
 #include <gtest/gtest.h>
 #include <juce_graphics/juce_graphics.h>
@@ -11,6 +12,7 @@
 
 using kw::paint::ImageFacts;
 using kw::paint::Painter;
+using wumptest::maxDifference;
 
 namespace
 {
@@ -66,25 +68,6 @@ juce::Image mask(int w, int h, int seed)
             image.setPixelAt(x, y,
                              juce::Colour::greyLevel(0.0f).withAlpha((juce::uint8) random.nextInt(256)));
     return image;
-}
-
-int maxDifference(const juce::Image& a, const juce::Image& b, juce::Point<int>* where = nullptr)
-{
-    int worst = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto p = a.getPixelAt(x, y), q = b.getPixelAt(x, y);
-            const int d = std::max({std::abs(p.getRed() - q.getRed()), std::abs(p.getGreen() - q.getGreen()),
-                                    std::abs(p.getBlue() - q.getBlue())});
-            if (d > worst)
-            {
-                worst = d;
-                if (where != nullptr)
-                    *where = {x, y};
-            }
-        }
-    return worst;
 }
 
 using Drawing = std::function<void(Painter&, juce::Graphics&)>;
@@ -371,9 +354,9 @@ TEST(ImageFacts, VisibleStripsAndBlitsCoverEveryPixelThatShows)
                 << x << ", " << y;
         }
 
-    const auto room = ImageFacts::of(rows(64, 48));
-    EXPECT_TRUE(room.opaque);
-    EXPECT_FALSE(room.sparse);
+    const auto rgb = ImageFacts::of(rows(64, 48));
+    EXPECT_TRUE(rgb.opaque);
+    EXPECT_FALSE(rgb.sparse);
     juce::Image solid(juce::Image::ARGB, 20, 20, false);
     solid.clear(solid.getBounds(), juce::Colours::red);
     const auto opaque = ImageFacts::of(solid);
