@@ -1,9 +1,16 @@
+// The painter's inner loops, scalar and SSE2, with the run-time choice between them.
+
 #include "kw/paint/PixelKernels.h"
+
+#include "base/SimdDispatch.h"
 
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
+// SSE2 is part of every x86-64 processor, so its kernels are built on every such build; elsewhere only
+// the scalar ones exist.
+#if defined(WUMP_SIMD_X86_64)
+#define KW_PAINT_SSE2 1
 #include <emmintrin.h>
 #endif
 
@@ -11,16 +18,24 @@ namespace kw::paint
 {
 KernelLevel kernelLevel() noexcept
 {
-#if defined(__SSE2__)
-    return KernelLevel::sse2;
-#else
+    // The project's one run-time choice of vector code decides, so that limiting it to scalar for a
+    // comparison or a suspect machine reaches the painter too. There are no AVX2 or NEON kernels (yet):
+    // AVX2 runs the SSE2 ones, NEON the scalar ones.
+    switch (base::SimdDispatch::active())
+    {
+    case base::SimdLevel::sse2:
+    case base::SimdLevel::avx2:
+        return hasKernels(KernelLevel::sse2) ? KernelLevel::sse2 : KernelLevel::scalar;
+    case base::SimdLevel::scalar:
+    case base::SimdLevel::neon:
+        break;
+    }
     return KernelLevel::scalar;
-#endif
 }
 
 bool hasKernels(KernelLevel level) noexcept
 {
-#if defined(__SSE2__)
+#if defined(KW_PAINT_SSE2)
     return level == KernelLevel::scalar || level == KernelLevel::sse2;
 #else
     return level == KernelLevel::scalar;
@@ -61,7 +76,7 @@ struct AverageScalar
     }
 };
 
-#if defined(__SSE2__)
+#if defined(KW_PAINT_SSE2)
 struct AverageSse2
 {
     static void average(const std::uint8_t* p00, const std::uint8_t* p01, std::uint32_t fx, std::uint32_t fy,
@@ -126,7 +141,7 @@ void store(std::uint8_t* p, std::uint32_t v) noexcept
 void resampleRow(KernelLevel level, const ResampleSource& source, std::int64_t u, std::int64_t v,
                  std::int64_t stepU, std::int64_t stepV, int count, std::uint8_t* dest, std::uint8_t* drawn)
 {
-#if defined(__SSE2__)
+#if defined(KW_PAINT_SSE2)
     if (level == KernelLevel::sse2)
     {
         resampleRowWith<AverageSse2>(source, u, v, stepU, stepV, count, dest, drawn);

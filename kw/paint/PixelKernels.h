@@ -18,7 +18,8 @@ enum class KernelLevel
     sse2
 };
 
-// The level the painter runs its kernels at: the one place where it is chosen.
+// The level the painter runs its kernels at, the one place where it is chosen: the best this build holds
+// at or below base::SimdDispatch::active(), read again on every call.
 KernelLevel kernelLevel() noexcept;
 // Whether this build holds the kernels of a level at all.
 bool hasKernels(KernelLevel) noexcept;

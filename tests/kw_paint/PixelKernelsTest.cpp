@@ -3,6 +3,8 @@
 
 #include "kw/paint/PixelKernels.h"
 
+#include "base/SimdDispatch.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -82,6 +84,38 @@ TEST(PixelKernels, EveryLevelResamplesToTheScalarPixels)
         GTEST_SKIP() << "no level but scalar in this build";
     // The rows must have sampled plenty, or the comparison says nothing.
     EXPECT_GT(compared, 4000);
+}
+
+TEST(PixelKernels, TheProjectsVectorLimitChoosesTheKernels)
+{
+    using base::SimdDispatch;
+    using base::SimdLevel;
+    struct Unlimit
+    {
+        ~Unlimit() { SimdDispatch::removeLimit(); }
+    } unlimit;
+
+#if defined(WUMP_SIMD_X86_64)
+    const auto vectors = KernelLevel::sse2;
+    EXPECT_TRUE(hasKernels(KernelLevel::sse2));
+#else
+    const auto vectors = KernelLevel::scalar;
+#endif
+    const struct
+    {
+        SimdLevel limit;
+        KernelLevel expected;
+    } cases[] = {{SimdLevel::scalar, KernelLevel::scalar},
+                 {SimdLevel::sse2, vectors},
+                 {SimdLevel::avx2, vectors},
+                 {SimdLevel::scalar, KernelLevel::scalar}}; // and back down after a higher one
+    for (const auto& c : cases)
+    {
+        SimdDispatch::limitTo(c.limit);
+        EXPECT_EQ(kernelLevel(), c.expected) << SimdDispatch::name(c.limit);
+    }
+    SimdDispatch::removeLimit();
+    EXPECT_EQ(kernelLevel(), vectors);
 }
 
 TEST(PixelKernels, ResamplingWeighsTheFourNeighboursAndSkipsWhatShowsNothing)
