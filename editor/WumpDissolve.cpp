@@ -1,3 +1,5 @@
+// The castle's dissolve masks, grown from value noise as the fade goes on.
+
 #include "editor/WumpDissolve.h"
 
 #include "kw/art/Rounding.h"

@@ -1,3 +1,6 @@
+// The face: its controls built and torn down in their order, their layout, and paint as the list of rows
+// that draws the scene's poses through the painter.
+
 #include "editor/WumpEditor.h"
 
 #include "editor/WumpArtSource.h"

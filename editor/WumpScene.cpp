@@ -1,3 +1,5 @@
+// The scene's motion, one step per tick: hits, the castle's states and fade, the poses and what they repaint.
+
 #include "editor/WumpScene.h"
 
 #include <algorithm>

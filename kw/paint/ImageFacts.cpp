@@ -1,3 +1,5 @@
+// The facts of a decoded image that the painter chooses its drawing by.
+
 #include "kw/paint/ImageFacts.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The library's compositor: each layer drawn the cheapest way that leaves the framework's pixels.
+
 #include "kw/paint/Painter.h"
 
 #include "kw/paint/PixelKernels.h"
