@@ -247,8 +247,12 @@ TEST(PixelKernels, CompositionThroughAMaskRunsFromTheOutgoingToTheIncomingImage)
                            {mask.data(), 4, 1, 4, 3});
         EXPECT_EQ(out[0], c.expectedAt0) << "level " << (int) c.level;
         if (c.level == 0)
+        {
             EXPECT_EQ(out, from);
+        }
         if (c.level == 255)
+        {
             EXPECT_EQ(out, to);
+        }
     }
 }
