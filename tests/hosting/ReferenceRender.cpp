@@ -8,6 +8,10 @@
 // "restore" / "restore-start": a first instance hears <learn> at <knob>, its state is saved (and
 // written to <state-out> when given) and restored into a fresh instance, which then processes
 // <in>; the knob and the state reach each instance after it is prepared, or before.
+//
+//   wump_reference_render base64 <state> <text-out>
+//
+// writes a state as the framework's LV2 wrapper stored it: the framework's base64 text.
 
 #include "engine/WumpProcessor.h"
 
@@ -76,6 +80,15 @@ void run(WumpProcessor& p, juce::AudioBuffer<float>& audio, int block, bool bypa
 
 int main(int argc, char** argv)
 {
+    // The text the framework's LV2 wrapper stored for a state.
+    if (argc == 4 && juce::String(argv[1]) == "base64")
+    {
+        juce::MemoryBlock state;
+        return juce::File(argv[2]).loadFileAsData(state) &&
+                       juce::File(argv[3]).replaceWithText(state.toBase64Encoding())
+                   ? 0
+                   : 1;
+    }
     if (argc < 8)
     {
         std::fprintf(stderr, "usage: %s rate channels block knob mode in out [learn [state-out]]\n", argv[0]);
