@@ -2,6 +2,10 @@
 
 #include "host/lv2/Lv2Bundle.h"
 
+#include <iomanip>
+#include <locale>
+#include <sstream>
+
 namespace
 {
 const char* const prefixes = "@prefix bufsz: <http://lv2plug.in/ns/ext/buf-size#> .\n"
@@ -85,6 +89,45 @@ juce::String Lv2Turtle::manifest() const
     return s;
 }
 
+juce::String Lv2Turtle::renderFormat(const juce::RangedAudioParameter& parameter)
+{
+    // Each format beside the stream settings that print as it does in the C locale.
+    struct Candidate
+    {
+        const char* format;
+        bool fixed;
+        int digits;
+    };
+    static constexpr Candidate candidates[] = {
+        {"%g", false, 6}, {"%.0f", true, 0}, {"%.1f", true, 1}, {"%.2f", true, 2}, {"%.3f", true, 3}};
+
+    const auto& range = parameter.getNormalisableRange();
+    // Every step of a stepped range; a continuous one at a thousand points.
+    const int steps =
+        range.interval > 0.0f
+            ? juce::jlimit(1, 100000, juce::roundToInt((range.end - range.start) / range.interval))
+            : 1000;
+    const auto label = parameter.getLabel();
+    for (const auto& c : candidates)
+    {
+        bool matches = true;
+        for (int i = 0; i <= steps && matches; ++i)
+        {
+            const float value =
+                range.snapToLegalValue(juce::jmap((float) i / (float) steps, range.start, range.end));
+            std::ostringstream printed;
+            printed.imbue(std::locale::classic());
+            if (c.fixed)
+                printed << std::fixed;
+            printed << std::setprecision(c.digits) << (double) value;
+            matches = parameter.getText(parameter.convertTo0to1(value), 1024) == juce::String(printed.str());
+        }
+        if (matches)
+            return juce::String(c.format) + (label.isEmpty() ? "" : " " + label);
+    }
+    return {};
+}
+
 juce::String Lv2Turtle::knobPort() const
 {
     const auto& range = knob->getNormalisableRange();
@@ -113,10 +156,16 @@ juce::String Lv2Turtle::knobPort() const
     if (range.interval > 0.0f)
         s << " ;\n        pprop:rangeSteps "
           << juce::roundToInt((range.end - range.start) / range.interval) + 1;
-    if (knob->getLabel().isNotEmpty())
-        s << " ;\n        units:unit [\n            a units:Unit ;\n            units:symbol "
-          << quoted(knob->getLabel()) << " ;\n            units:render " << quoted("%g " + knob->getLabel())
-          << " ;\n        ]";
+    const auto render = renderFormat(*knob);
+    if (knob->getLabel().isNotEmpty() || render.isNotEmpty())
+    {
+        s << " ;\n        units:unit [\n            a units:Unit";
+        if (knob->getLabel().isNotEmpty())
+            s << " ;\n            units:symbol " << quoted(knob->getLabel());
+        if (render.isNotEmpty())
+            s << " ;\n            units:render " << quoted(render);
+        s << " ;\n        ]";
+    }
     s << " ;\n    ]";
     return s;
 }

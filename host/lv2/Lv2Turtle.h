@@ -22,6 +22,11 @@ public:
 
     static constexpr const char* descriptionFileName = "wump.ttl";
 
+    // The printf format (units:render) under which hosts print the parameter's values as the
+    // parameter itself writes them, at every step of its range; empty when no plain format does,
+    // and hosts then print the value their own way.
+    static juce::String renderFormat(const juce::RangedAudioParameter& parameter);
+
 private:
     juce::String plugin(const char* uri, int channels) const;
     juce::String knobPort() const;

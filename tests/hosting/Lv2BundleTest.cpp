@@ -11,9 +11,12 @@
 #include <lv2/presets/presets.h>
 #include <lv2/state/state.h>
 #include <lv2/ui/ui.h>
+#include <lv2/units/units.h>
 #include <sndfile.h>
 
+#include <cstdio>
 #include <cstring>
+#include <utility>
 
 using namespace lv2test;
 
@@ -156,6 +159,20 @@ TEST(Lv2Bundle, DescribesBothPluginsToHosts)
         auto* steps = lilv_port_get(p, knob, host.uri(LV2_PORT_PROPS__rangeSteps));
         EXPECT_EQ(steps != nullptr ? lilv_node_as_int(steps) : 0, 1001) << "tenths from 0 to 100";
         lilv_node_free(steps);
+        // Hosts print the knob through its unit's format, as the plug-in prints it.
+        auto* unit = lilv_port_get(p, knob, host.uri(LV2_UNITS__unit));
+        const auto render = unit != nullptr
+                                ? take(lilv_world_get(host.world, unit, host.uri(LV2_UNITS__render), nullptr))
+                                : "";
+        lilv_node_free(unit);
+        for (const auto& [value, shown] :
+             {std::pair{35.0f, "35"}, {35.5f, "35.5"}, {0.1f, "0.1"}, {100.0f, "100"}})
+        {
+            char printed[32] = "";
+            if (!render.empty())
+                std::snprintf(printed, sizeof printed, render.c_str(), (double) value);
+            EXPECT_STREQ(printed, shown) << render;
+        }
 
         const auto* enabled = lilv_plugin_get_port_by_designation(p, host.uri(LILV_URI_INPUT_PORT),
                                                                   host.uri(LV2_CORE__enabled));
