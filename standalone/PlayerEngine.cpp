@@ -101,8 +101,12 @@ bool PlayerEngine::update()
 
 bool PlayerEngine::finishLoading(int milliseconds)
 {
-    reader.waitUntilIdle(milliseconds);
-    return update();
+    // The bar's refresh right after opening may already have installed a quick read's result,
+    // so success is the reader having nothing left, not this call installing something.
+    if (!reader.waitUntilIdle(milliseconds))
+        return false;
+    update();
+    return true;
 }
 
 double PlayerEngine::getFileSampleRate() const

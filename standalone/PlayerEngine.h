@@ -26,7 +26,7 @@ public:
     // Installs a finished read or records its refusal; true when something changed.
     bool update();
     bool isLoading() const { return reader.isBusy(); }
-    // For tests: waits for the reader and installs its result.
+    // For tests: waits for the reader and installs its result; false when it is still reading.
     bool finishLoading(int milliseconds);
 
     juce::File getFile() const { return file; }
