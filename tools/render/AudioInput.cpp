@@ -26,9 +26,9 @@ RenderFailure AudioInput::read(const juce::File& file, juce::AudioFormatManager&
     if (reader->lengthInSamples > (juce::int64) std::numeric_limits<int>::max() - 65536)
         return RenderFailure::of(ExitCode::inputUnreadable, path + ": too long to render in one piece");
 
+    // Worded for the player too, which reads files through here.
     if (reader->lengthInSamples <= 0)
-        return RenderFailure::of(ExitCode::emptyInput,
-                                 path + ": holds no samples, there is nothing to render");
+        return RenderFailure::of(ExitCode::emptyInput, path + ": holds no audio");
 
     const int length = (int) reader->lengthInSamples;
     out.buffer.setSize((int) reader->numChannels, length);
