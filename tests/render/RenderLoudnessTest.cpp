@@ -90,7 +90,8 @@ TEST_F(RenderLoudness, TheReportAgreesWithTheFileAndWithItself)
     {
         const char* what;
         juce::StringArray args;
-        double learnedMin, learnedMax; // seconds of programme the report says it learned from; < 0: none
+        // Seconds of programme the report says it learned from; < 0: none; 10: the learner's whole memory.
+        double learnedMin, learnedMax;
         juce::StringArray mentions;
         const char* wrote;
     };
@@ -109,7 +110,8 @@ TEST_F(RenderLoudness, TheReportAgreesWithTheFileAndWithItself)
          {},
          "  wrote fresh.wav"},
         // At the default knob the demo's change rounds differently from its printed levels.
-        {"the demo", {"-o", "demo.wav"}, 9.9, 10.0, {}, "  wrote demo.wav"},
+        // 20 s, twice the learner's memory: not said to be learned "from 10 s".
+        {"the demo", {"-o", "demo.wav"}, 10.0, 10.0, {}, "  wrote demo.wav"},
         {"silence",
          {"silent.wav", "-o", "quiet.wav"},
          -1.0,
@@ -146,6 +148,10 @@ TEST_F(RenderLoudness, TheReportAgreesWithTheFileAndWithItself)
         if (c.learnedMin < 0.0)
         {
             EXPECT_FALSE(r.out.contains("learned part level")) << r.out;
+        }
+        else if (c.learnedMin >= 10.0)
+        {
+            EXPECT_TRUE(r.out.contains("dB (over the latest 10 s of programme)")) << r.out;
         }
         else
         {

@@ -1,5 +1,7 @@
 #include "tools/render/RenderReport.h"
 
+#include "engine/FetCompressor.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -70,9 +72,14 @@ juce::String RenderReport::summary(const juce::String& title, const LoudnessMete
     if (render.learnedSeconds <= 0.0)
         s << "  part level " << fixed(render.partLevelDb, 1, 0) << " dB (no programme to learn from)";
     else
-        s << "  learned part level " << fixed(render.partLevelDb, 1, 0) << " dB (from "
-          << fixed(render.learnedSeconds, 1, 0) << " s of programme"
-          << (render.stateSeconds > 0.0 ? ", the saved state's included)" : ")");
+    {
+        // Past its memory the learner weights the latest programme: a longer file is not "from" 10 s.
+        const bool full = render.learnedSeconds >= FetCompressor::maxPartSeconds - 1e-6;
+        s << "  learned part level " << fixed(render.partLevelDb, 1, 0) << " dB ("
+          << (full ? "over the latest " + fixed(FetCompressor::maxPartSeconds, 0, 0)
+                   : "from " + fixed(render.learnedSeconds, 1, 0))
+          << " s of programme" << (render.stateSeconds > 0.0 ? ", the saved state's included)" : ")");
+    }
     s << ", input trim " << fixed(render.inputGainDb, 1, 0) << " dB\n";
     s << "  gain reduction while signal is present: mean " << fixed(render.meanGrDb(), 1, 0) << " dB, max "
       << fixed(render.maxGrDb(), 1, 0) << " dB\n";
