@@ -5,10 +5,7 @@
 # Each artefact once: the target that builds it, and where the bundles appear.
 set(WUMP_VST3_TARGET Wump_VST3)
 set(WUMP_VST3_BUNDLE "${CMAKE_BINARY_DIR}/Wump_artefacts/$<CONFIG>/VST3/${WUMP_PRODUCT_NAME}.vst3")
-set(WUMP_LV2_TARGET Wump_LV2)
-if(NOT DEFINED WUMP_LV2_BUNDLE_DIR)
-    set(WUMP_LV2_BUNDLE_DIR "${CMAKE_BINARY_DIR}/Wump_artefacts/$<CONFIG>/LV2/${WUMP_PRODUCT_NAME}.lv2")
-endif()
+set(WUMP_LV2_TARGET Wump_LV2) # its bundle folder is WUMP_LV2_BUNDLE_DIR (host/lv2)
 set(WUMP_STANDALONE_TARGET Wump_Standalone)
 set(WUMP_STANDALONE_NAME wump) # a command, in lower case like every other in bin
 set(WUMP_RENDER_TARGET wump-render)
