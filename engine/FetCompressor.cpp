@@ -379,7 +379,7 @@ void FetCompressor::installPartLevel(double L, double s)
 {
     partLevelDb = followedLevelDb = L;
     partPower = std::pow(10.0, L / 10.0);
-    partSeconds = std::min(10.0, s);
+    partSeconds = std::min(maxPartSeconds, s);
     applySettings(settingsFor(knob, L));
 }
 
@@ -482,7 +482,7 @@ void FetCompressor::learnPartLevel(const float* const* ch, int n, int i)
                 }
                 if (partSeconds <= 0.0 || Lw > partLevelDb - 20.0)
                 {
-                    const double m = std::min(10.0, partSeconds + 0.05);
+                    const double m = std::min(maxPartSeconds, partSeconds + 0.05);
                     partSeconds = m;
                     partPower += (ms - partPower) * (0.05 / m);
                     partLevelDb = 10.0 * std::log10(partPower + 1e-30);

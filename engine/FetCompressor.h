@@ -16,6 +16,8 @@ class FetCompressor
 public:
     static constexpr int numKnobPoints = 11;
     static constexpr int bypassLength = 7;
+    // The learner's memory: its level is the mean of this much programme, weighted to the latest.
+    static constexpr double maxPartSeconds = 10.0;
 
     FetCompressor();
 

@@ -269,14 +269,18 @@ TEST_P(HostedPlugin, DescribesItself)
     EXPECT_FALSE(plugin->acceptsMidi());
     EXPECT_FALSE(plugin->producesMidi());
     if (isVst3()) // JUCE's LV2 host reads no version from a bundle
+    {
         EXPECT_EQ(d.version, "0.1.3");
+    }
 }
 
 TEST_P(HostedPlugin, ReportsSixSamplesOfLatency)
 {
     ASSERT_TRUE(prepare(*plugin, 2));
     if (isVst3())
+    {
         EXPECT_EQ(plugin->getLatencySamples(), latency);
+    }
     // An LV2 plug-in reports its latency through an output port, written while it runs.
     render(*plugin, silence(2, blockSize), false);
     EXPECT_EQ(plugin->getLatencySamples(), latency);
@@ -402,4 +406,4 @@ TEST_P(HostedPlugin, StateRestoresTheKnobAndTheLearnedLevel)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, HostedPlugin, ::testing::Values(Format::vst3, Format::lv2),
-                         [](const auto& info) { return std::string(formatName(info.param)); });
+                         [](const auto& test) { return std::string(formatName(test.param)); });

@@ -71,8 +71,8 @@ struct Pixels
 class EditorWindow
 {
 public:
-    EditorWindow(Display* display, Lv2Host& host, Lv2Host::Instance& plugin, bool instanceAccess)
-        : display(display), plugin(plugin)
+    EditorWindow(Display* x11, Lv2Host& host, Lv2Host::Instance& instance, bool instanceAccess)
+        : display(x11), plugin(instance)
     {
         parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 40, 40, 1200, 1000, 0, 0, 0);
         XMapRaised(display, parent);
@@ -376,15 +376,15 @@ TEST_F(Lv2BundleUi, OpensAndClosesManyTimesWithSeveralInstances)
             std::vector<std::unique_ptr<EditorWindow>> editors;
             for (size_t i = 0; i < plugins.size(); ++i)
             {
-                editors.push_back(
-                    std::make_unique<EditorWindow>(display, host, *plugins[i], (round + i) % 2 == 0));
+                editors.push_back(std::make_unique<EditorWindow>(display, host, *plugins[i],
+                                                                 ((size_t) round + i) % 2 == 0));
                 ASSERT_TRUE(editors.back()->valid());
                 editors.back()->run(0.05);
             }
             // They close in a different order each round, the audio running on.
             while (!editors.empty())
             {
-                editors.erase(editors.begin() + (round % editors.size()));
+                editors.erase(editors.begin() + (std::ptrdiff_t)((size_t) round % editors.size()));
                 plugins[0]->process(quiet, {64});
             }
         }

@@ -34,6 +34,7 @@ protected:
     {
         rig.writeAudio("in.wav", tone(2, 4800));
         rig.writeAudio("three.wav", tone(3, 4800));
+        rig.writeAudio("empty.wav", tone(2, 0));
         rig.file("existing.wav").replaceWithText("keep me");
         rig.file("notaudio.wav").replaceWithText("RIFF? no, just text pretending to be audio\n");
         rig.file("bad.txt").replaceWithText("# knob moves\n0 35\n0.5 fifty\n1.0 60\n");
@@ -53,6 +54,11 @@ TEST_F(RenderErrors, EachKindOfFailureHasItsCodeAndOneLineAndLeavesNothingBehind
         {"a folder as input", {"folder", "-o", "out.wav"}, 3, "folder"},
         {"not audio", {"notaudio.wav", "-o", "out.wav"}, 4, "not a WAV, AIFF, FLAC or Ogg"},
         {"three channels", {"three.wav", "-o", "out.wav"}, 5, "3 channels"},
+        {"no samples",
+         {"empty.wav", "-o", "out.wav", "--plot", "out.png", "--save-state", "out.state"},
+         9,
+         "empty.wav: holds no audio"},
+        {"no samples, sweep", {"empty.wav", "--sweep", "--plot", "out.png"}, 9, "holds no audio"},
         {"knob above range", {"in.wav", "-o", "out.wav", "--wump", "100.5"}, 2, "0 to 100"},
         {"knob below range", {"in.wav", "-o", "out.wav", "--wump", "-1"}, 2, "0 to 100"},
         {"knob not a number", {"in.wav", "-o", "out.wav", "--wump", "35x"}, 2, "--wump 35x"},
@@ -133,8 +139,8 @@ TEST_F(RenderErrors, HelpListsTheExitCodes)
 {
     const auto r = rig.run({"--help"});
     EXPECT_EQ(r.code, 0);
-    for (const char* line :
-         {"--automation FILE", "--sweep", "--plot FILE.png", "exit codes:", "  7 ", "  130 "})
+    for (const char* line : {"--automation FILE", "--sweep", "--plot FILE.png", "--progress",
+                             "exit codes:", "  7 ", "  9 ", "  130 "})
         EXPECT_TRUE(r.out.contains(line)) << line;
 }
 
@@ -188,8 +194,73 @@ TEST_F(RenderErrors, TheProgressBarIsDrawnOnATerminalOnly)
     }
     ::close(terminal);
     EXPECT_EQ(RenderRig::wait(pid), 0);
-    EXPECT_NE(seen.find("wump-render ["), std::string::npos) << seen;
-    EXPECT_NE(seen.find("100%"), std::string::npos) << seen;
+    // One bar per pass, each named, each to its own 100%, with the time left of the whole job.
+    const auto learning = seen.find("wump-render learning  [");
+    const auto rendering = seen.find("wump-render rendering [");
+    ASSERT_NE(learning, std::string::npos) << seen;
+    ASSERT_NE(rendering, std::string::npos) << seen;
+    EXPECT_LT(learning, rendering);
+    EXPECT_NE(seen.rfind("100%", rendering), std::string::npos) << "the learning bar stops short";
+    EXPECT_NE(seen.find("100%", rendering), std::string::npos) << seen;
+    EXPECT_NE(seen.find(" s left"), std::string::npos) << seen;
     EXPECT_NE(seen.find("\033[K"), std::string::npos) << "the bar is not cleared";
     EXPECT_TRUE(rig.file("report.txt").loadFileAsString().contains("-> out.wav"));
+}
+
+TEST_F(RenderErrors, ProgressGoesToAPipeOnlyWhenAskedForALinePerTenth)
+{
+    rig.writeAudio("two.wav", tone(2, 48000 * 2));
+    struct Case
+    {
+        const char* what;
+        juce::StringArray args;
+        juce::StringArray phases; // in order; empty: no progress at all
+    };
+    const Case cases[] = {
+        {"not asked", {"two.wav", "-o", "a.wav", "--force"}, {}},
+        {"asked", {"two.wav", "-o", "a.wav", "--force", "--progress"}, {"learning", "rendering"}},
+        {"asked, quiet",
+         {"two.wav", "-o", "a.wav", "--force", "--progress", "--quiet"},
+         {"learning", "rendering"}},
+        {"asked, no learning pass",
+         {"two.wav", "-o", "a.wav", "--force", "--progress", "--no-learn-first"},
+         {"rendering"}},
+        {"asked, sweep", {"two.wav", "--sweep", "--progress"}, {"sweep"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto r = rig.run(c.args);
+        ASSERT_EQ(r.code, 0) << r.err;
+        juce::StringArray lines;
+        lines.addLines(r.err.trimEnd());
+        lines.removeEmptyStrings();
+        if (c.phases.isEmpty())
+        {
+            EXPECT_TRUE(lines.isEmpty()) << r.err;
+            continue;
+        }
+        // "wump-render: 30% (learning), about 1 s left": tenths, rising, to 100, phases in order.
+        int lastPercent = 0, phase = 0;
+        for (const auto& line : lines)
+        {
+            ASSERT_TRUE(line.startsWith("wump-render: ")) << line;
+            const int percent = line.fromFirstOccurrenceOf(": ", false, false).getIntValue();
+            EXPECT_EQ(percent % 10, 0) << line;
+            EXPECT_GT(percent, lastPercent) << line;
+            lastPercent = percent;
+            const auto named =
+                line.fromFirstOccurrenceOf("(", false, false).upToFirstOccurrenceOf(")", false, false);
+            while (phase < c.phases.size() && named != c.phases[phase])
+                ++phase;
+            EXPECT_LT(phase, c.phases.size()) << "unexpected or out-of-order phase: " << line;
+        }
+        EXPECT_EQ(lastPercent, 100) << r.err;
+        EXPECT_EQ(phase, c.phases.size() - 1) << "the last phase is never named: " << r.err;
+        // A single render crosses every tenth; the sweep polls its workers and may skip some.
+        if (!c.args.contains("--sweep"))
+        {
+            EXPECT_EQ(lines.size(), 10) << r.err;
+        }
+    }
 }

@@ -166,6 +166,7 @@ TEST_F(RenderOutput, StateCarriesTheLearnedLevelToTheNextRender)
     const auto second = rig.run({"in.wav", "-o", "b.wav", "--state", "learned.state", "--no-learn-first"});
     ASSERT_EQ(second.code, 0) << second.err;
     EXPECT_TRUE(second.out.contains("knob 60,")) << second.out;
+    EXPECT_TRUE(second.out.contains("s of programme, the saved state's included)")) << second.out;
     const double trim = second.out.fromFirstOccurrenceOf("input trim ", false, false).getDoubleValue();
     EXPECT_NEAR(trim, juce::jlimit(-12.0, 12.0, -24.0 - learned), 0.3) << second.out;
     const auto again = RenderRig::direct(

@@ -26,10 +26,14 @@ RenderFailure AudioInput::read(const juce::File& file, juce::AudioFormatManager&
     if (reader->lengthInSamples > (juce::int64) std::numeric_limits<int>::max() - 65536)
         return RenderFailure::of(ExitCode::inputUnreadable, path + ": too long to render in one piece");
 
-    const int length = (int) juce::jmax((juce::int64) 0, reader->lengthInSamples);
+    // Worded for the player too, which reads files through here.
+    if (reader->lengthInSamples <= 0)
+        return RenderFailure::of(ExitCode::emptyInput, path + ": holds no audio");
+
+    const int length = (int) reader->lengthInSamples;
     out.buffer.setSize((int) reader->numChannels, length);
     out.buffer.clear();
-    if (length > 0 && !reader->read(&out.buffer, 0, length, 0, true, true))
+    if (!reader->read(&out.buffer, 0, length, 0, true, true))
         return RenderFailure::of(ExitCode::inputUnreadable, path + ": reading the audio failed part-way");
     out.sampleRate = reader->sampleRate;
     out.floatingPoint = reader->usesFloatingPointData;

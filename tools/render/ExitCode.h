@@ -11,6 +11,7 @@ enum class ExitCode
     outputUnwritable = 6, // output folder missing or not writable, write failed
     outputRefused = 7,    // output exists (without --force) or is the input itself
     badState = 8,         // --state file missing or not a saved Wump state
+    emptyInput = 9,       // input decodes to no samples at all
     interrupted = 130     // SIGINT (SIGTERM gives 143); the partial output is removed
 };
 

@@ -31,29 +31,32 @@ void LoudnessMeter::add(const juce::AudioBuffer<float>& buffer, int start, int l
 }
 
 LoudnessMeter::Result LoudnessMeter::measure(const juce::AudioBuffer<float>& buffer, double sampleRate,
-                                             bool withShortTerm)
+                                             bool withMomentary)
 {
     Result result;
     const int channels = buffer.getNumChannels();
     const int total = buffer.getNumSamples();
     if (channels < 1 || sampleRate <= 0.0)
         return result;
+    result.seconds = total / sampleRate;
 
     LoudnessMeter meter(channels, sampleRate, EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_TRUE_PEAK);
     if (meter.state == nullptr)
         return result;
 
-    const int step = juce::jmax(1, (int) std::lround(sampleRate * Result::shortTermStepSeconds));
+    const int step = juce::jmax(1, (int) std::lround(sampleRate * Result::stepSeconds));
+    // Before its window is full the meter averages the missing time as silence: no reading yet.
+    const int windowFull = (int) std::lround(sampleRate * Result::momentarySeconds);
     for (int pos = 0; pos < total; pos += step)
     {
         const int n = juce::jmin(step, total - pos);
         meter.add(buffer, pos, n);
-        if (withShortTerm)
+        if (withMomentary)
         {
-            double st = -HUGE_VAL;
-            if (ebur128_loudness_shortterm(meter.state, &st) != EBUR128_SUCCESS)
-                st = -HUGE_VAL;
-            result.shortTermLufs.push_back(st);
+            double m = std::nan("");
+            if (pos + n >= windowFull && ebur128_loudness_momentary(meter.state, &m) != EBUR128_SUCCESS)
+                m = -HUGE_VAL;
+            result.momentaryLufs.push_back(m);
         }
     }
 

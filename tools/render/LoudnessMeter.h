@@ -8,7 +8,7 @@
 #include <ebur128.h>
 
 // EBU R128 / BS.1770-4 loudness of a whole buffer through libebur128: gated integrated loudness,
-// loudness range, true peak, and the short-term loudness every 100 ms for pictures.
+// loudness range, true peak, and the momentary (400 ms) loudness every 100 ms for pictures.
 class LoudnessMeter
 {
 public:
@@ -17,12 +17,15 @@ public:
         double integratedLufs = -HUGE_VAL; // -inf for silence
         double rangeLu = 0.0;
         double truePeakDbtp = -HUGE_VAL;
-        std::vector<double> shortTermLufs; // one value per 100 ms, -inf while silent
-        static constexpr double shortTermStepSeconds = 0.1;
+        double seconds = 0.0;
+        // Value i covers the 400 ms up to (i + 1) steps; NaN until a whole window is in, -inf while silent.
+        std::vector<double> momentaryLufs;
+        static constexpr double stepSeconds = 0.1;
+        static constexpr double momentarySeconds = 0.4;
     };
 
     static Result measure(const juce::AudioBuffer<float>& buffer, double sampleRate,
-                          bool withShortTerm = false);
+                          bool withMomentary = false);
     // Loudness of a part of a buffer (for checks on stretches of a render).
     static double integratedLufs(const juce::AudioBuffer<float>& buffer, double sampleRate, int start,
                                  int length);

@@ -40,6 +40,17 @@ bool isWumpState(const juce::MemoryBlock& data)
     const auto* knob = xml->getChildByAttribute("id", "wump");
     return knob != nullptr && knob->hasAttribute("value");
 }
+
+// The files a run wrote, as the user would type them: relative to where they ran the program.
+juce::String wroteLine(std::initializer_list<juce::File> files)
+{
+    const auto here = juce::File::getCurrentWorkingDirectory();
+    juce::StringArray names;
+    for (const auto& f : files)
+        if (f != juce::File())
+            names.add(f.isAChildOf(here) ? f.getRelativePathFrom(here) : f.getFullPathName());
+    return names.isEmpty() ? juce::String() : "  wrote " + names.joinIntoString(", ") + "\n";
+}
 } // namespace
 
 int RenderApp::run(const juce::StringArray& args)
@@ -162,9 +173,10 @@ RenderFailure RenderApp::renderOnce()
     settings.learnFirst = options.learnFirst;
     settings.keepLatency = options.keepLatency;
 
-    ProgressLine progress(!options.quiet);
-    const auto result =
-        RenderDriver::render(input.buffer, settings, [&](double f) { progress.show("wump-render", f); });
+    ProgressLine progress(ProgressLine::choose(options.quiet, options.progress));
+    const auto result = RenderDriver::render(input.buffer, settings,
+                                             [&](const char* phase, double phaseFraction, double overall)
+                                             { progress.show(phase, phaseFraction, overall); });
     progress.finish();
 
     if ((failure = writer.write(result.output, input.sampleRate, audioFile)).failed())
@@ -209,7 +221,8 @@ RenderFailure RenderApp::renderOnce()
     if (!options.quiet)
         printOut(RenderReport::summary("wump-render: " + describeInput() + " -> " + target.getFileName() +
                                            " (" + writer.describe() + ")\n  " + knobDescription,
-                                       in, out, result));
+                                       in, out, result) +
+                 wroteLine({target, options.stateOut, options.plot}));
     return RenderFailure::none();
 }
 
@@ -232,7 +245,7 @@ RenderFailure RenderApp::renderSweep()
     settings.learnFirst = options.learnFirst;
     settings.keepLatency = false;
 
-    const double inputLufs = LoudnessMeter::measure(input.buffer, input.sampleRate).integratedLufs;
+    const auto measured = LoudnessMeter::measure(input.buffer, input.sampleRate);
     // The eleven renders are independent (each its own processor), so they share the cores.
     constexpr int steps = 11;
     std::vector<RenderReport::SweepPoint> points((size_t) steps);
@@ -245,12 +258,11 @@ RenderFailure RenderApp::renderSweep()
         {
             auto mine = settings;
             mine.knob = 10.0 * k;
-            const auto result =
-                RenderDriver::render(input.buffer, mine, [&](double f) { done[(size_t) k] = f; });
+            const auto result = RenderDriver::render(
+                input.buffer, mine, [&](const char*, double, double overall) { done[(size_t) k] = overall; });
             auto& p = points[(size_t) k];
             p.knob = mine.knob;
             p.outputLufs = LoudnessMeter::measure(result.output, input.sampleRate).integratedLufs;
-            p.changeLu = p.outputLufs - inputLufs;
             p.meanGrDb = result.meanGrDb();
             p.maxGrDb = result.maxGrDb();
             processedSeconds[(size_t) k] = result.processedSeconds;
@@ -262,7 +274,7 @@ RenderFailure RenderApp::renderSweep()
     std::vector<std::thread> threads;
     for (int t = 0; t < workers; ++t)
         threads.emplace_back(work);
-    ProgressLine progress(!options.quiet);
+    ProgressLine progress(ProgressLine::choose(options.quiet, options.progress));
     const auto allDone = [&]
     { return std::all_of(done.begin(), done.end(), [](const auto& d) { return d.load() >= 1.0; }); };
     while (!allDone())
@@ -270,9 +282,10 @@ RenderFailure RenderApp::renderSweep()
         double sum = 0.0;
         for (const auto& d : done)
             sum += d.load();
-        progress.show("wump-render sweep", sum / steps);
+        progress.show("sweep", sum / steps, sum / steps);
         juce::Thread::sleep(50);
     }
+    progress.show("sweep", 1.0, 1.0);
     progress.finish();
     for (auto& t : threads)
         t.join();
@@ -287,18 +300,20 @@ RenderFailure RenderApp::renderSweep()
                        (options.learnFirst ? ", learned first" : ", fresh start");
     if (plotFile.isOpen())
     {
-        if (!RenderPlot::writePng(RenderPlot::sweep("Wump sweep: " + inputName, inputLufs, points),
-                                  plotFile.getTemporary()))
+        if (!RenderPlot::writePng(
+                RenderPlot::sweep("Wump sweep: " + inputName, measured.integratedLufs, points),
+                plotFile.getTemporary()))
             return RenderFailure::of(ExitCode::outputUnwritable,
                                      options.plot.getFullPathName() + ": writing failed");
         const auto failure = plotFile.commit();
         if (failure.failed())
             return failure;
     }
-    auto table = RenderReport::sweepTable(title, inputLufs, points);
+    auto table = RenderReport::sweepTable(title, measured, points);
     if (!options.quiet)
         table << "  speed " << juce::String(juce::roundToInt(wall > 0.0 ? processed / wall : 0.0))
-              << "x real time\n";
+              << "x real time\n"
+              << wroteLine({options.plot});
     printOut(table);
     return RenderFailure::none();
 }

@@ -144,18 +144,23 @@ RenderDriver::Result RenderDriver::render(const juce::AudioBuffer<float>& input,
     result.startKnob = knobAt(given, 0.0);
     prepare(processor, channels, given);
 
+    // What a saved state brought: installed by prepareToPlay.
+    result.stateSeconds = processor.getCompressor().getPartSeconds();
+
     const int passes = settings.learnFirst ? 2 : 1;
-    const double totalSamples = (double) passes * (input.getNumSamples() + latencySamples);
+    const double passSamples = (double) (input.getNumSamples() + latencySamples);
+    int pass = 0;
     double done = 0.0;
     double lastReported = -1.0;
     auto advanced = [&](int n)
     {
         done += n;
-        const double fraction = totalSamples > 0.0 ? done / totalSamples : 1.0;
-        if (progress && fraction - lastReported >= 0.005)
+        const double phaseFraction = passSamples > 0.0 ? done / passSamples : 1.0;
+        const double overall = (pass + phaseFraction) / passes;
+        if (progress && overall - lastReported >= 0.005)
         {
-            lastReported = fraction;
-            progress(fraction);
+            lastReported = overall;
+            progress(pass + 1 < passes ? "learning" : "rendering", phaseFraction, overall);
         }
     };
 
@@ -164,18 +169,25 @@ RenderDriver::Result RenderDriver::render(const juce::AudioBuffer<float>& input,
         // Play it once, as a session that has been playing, then start again: preparing resets the
         // signal path but keeps what was learned (part level, loudness corrections).
         runPass(processor, input, given, nullptr, advanced);
+        if (progress)
+            progress("learning", 1.0, 1.0 / passes);
+        result.learnedSeconds = processor.getCompressor().getPartSeconds();
         prepare(processor, channels, given);
+        ++pass;
+        done = 0.0;
     }
     runPass(processor, input, given, &result, advanced);
+    if (!settings.learnFirst)
+        result.learnedSeconds = processor.getCompressor().getPartSeconds();
     if (progress)
-        progress(1.0);
+        progress("rendering", 1.0, 1.0);
 
     const auto& compressor = processor.getCompressor();
     result.partLevelDb = compressor.getPartLevelDb();
     result.partSeconds = compressor.getPartSeconds();
     result.inputGainDb = compressor.getInputGainDb();
     processor.getStateInformation(result.finalState);
-    result.processedSeconds = totalSamples / settings.sampleRate;
+    result.processedSeconds = passes * passSamples / settings.sampleRate;
     result.wallSeconds =
         juce::Time::highResolutionTicksToSeconds(juce::Time::getHighResolutionTicks() - startTicks);
     return result;

@@ -39,6 +39,10 @@ public:
         double startKnob = 0.0;
         double partLevelDb = 0.0;
         double partSeconds = 0.0;
+        // What the learner holds after one pass over the file (the learning pass, or the render without
+        // one), and what a saved state brought before it.
+        double learnedSeconds = 0.0;
+        double stateSeconds = 0.0;
         double inputGainDb = 0.0;
         juce::MemoryBlock finalState;
         double processedSeconds = 0.0; // audio through the processor, over every pass
@@ -48,8 +52,9 @@ public:
         double maxGrDb() const;
     };
 
-    // Called now and then with the fraction done (0..1) over all passes.
-    using Progress = std::function<void(double)>;
+    // Called now and then with the pass under way ("learning" or "rendering"), the fraction of it done
+    // and the fraction of the whole job done (both 0..1).
+    using Progress = std::function<void(const char* phase, double phaseFraction, double overall)>;
 
     static constexpr int latencySamples = 6;
     // A block carries signal when its input peak reaches this (about -60 dBFS).

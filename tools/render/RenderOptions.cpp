@@ -99,6 +99,10 @@ RenderFailure RenderOptions::parse(const juce::StringArray& args, const juce::Fi
         {
             out.quiet = true;
         }
+        else if (arg == "--progress")
+        {
+            out.progress = true;
+        }
         else if (arg == "--bits")
         {
             if (!next(value))
@@ -181,7 +185,10 @@ report. Without INPUT it renders the bundled 20-second demo drum part.
                        reduction per knob (no audio is written)
   --plot FILE.png      draw the sweep, or the gain reduction over time
   -f, --force          replace existing output files (never the input)
-  -q, --quiet          no progress bar and no report (a sweep still prints its table)
+  --progress           show progress where stderr is not a terminal too: a line
+                       per tenth of the work (on a terminal the bar is the default)
+  -q, --quiet          no progress bar, no report and no list of the files
+                       written (a sweep still prints its table)
   -h, --help           this text
 
 Output files are written beside their final name and renamed when complete:
@@ -196,6 +203,7 @@ exit codes:
   6    output cannot be written (missing folder, no permission, disk full)
   7    output exists (use --force) or is the input itself
   8    --state file missing or not a saved Wump state
+  9    input holds no samples
   130  interrupted (SIGINT; 143 for SIGTERM)
 )";
 }

@@ -22,7 +22,8 @@ public:
     bool learnFirst = true;
     bool keepLatency = false;
     bool quiet = false;
-    int bits = 0; // 0: 24, or 32 (float) for float input
+    bool progress = false; // progress even where stderr is not a terminal
+    int bits = 0;          // 0: 24, or 32 (float) for float input
     bool force = false;
     bool sweep = false;
     juce::File plot;

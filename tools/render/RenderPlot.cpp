@@ -127,8 +127,11 @@ juce::Image RenderPlot::sweep(const juce::String& title, double inputLufs,
     juce::Graphics g(image);
     g.fillAll(colour(kw::palette::background));
     drawTitle(g, title,
-              "Output loudness stays put across the knob while the compression grows; spread " +
-                  juce::String(RenderReport::spread(points), 1) + " LU");
+              "Spread of the output loudness over the knob: " + RenderReport::spreadVerdict(points) +
+                  (points.empty() ? juce::String()
+                                  : "; mean gain reduction " + juce::String(points.front().meanGrDb, 1) +
+                                        " dB at knob 0, " + juce::String(points.back().meanGrDb, 1) +
+                                        " dB at knob 100"));
 
     // Loudness: an axis at least 8 LU tall around the input, in whole LU.
     double lo = std::isfinite(inputLufs) ? inputLufs : 0.0, hi = lo;
@@ -211,7 +214,7 @@ juce::Image RenderPlot::sweep(const juce::String& title, double inputLufs,
     }
 
     drawLegend(g, {loud.area.getX() + 12.0f, loud.area.getY() + 10.0f},
-               {"output (integrated)", "input " + juce::String(inputLufs, 1) + " LUFS"},
+               {"output (integrated)", "input " + RenderReport::level(inputLufs, "LUFS", "silent")},
                {colour(kw::palette::accent), colour(kw::palette::dimInk)});
     drawLegend(g, {gr.area.getX() + 12.0f, gr.area.getY() + 10.0f},
                {"mean while signal is present", "largest"},
@@ -226,25 +229,27 @@ juce::Image RenderPlot::timeline(const juce::String& title, const LoudnessMeter:
     juce::Graphics g(image);
     g.fillAll(colour(kw::palette::background));
     drawTitle(g, title,
-              "Integrated loudness in " + juce::String(in.integratedLufs, 1) + " LUFS, out " +
-                  juce::String(out.integratedLufs, 1) + " LUFS; mean gain reduction " +
-                  juce::String(render.meanGrDb(), 1) + " dB");
+              "Integrated loudness in " +
+                  RenderReport::level(in.integratedLufs, "LUFS", RenderReport::unmeasured(in)) + ", out " +
+                  RenderReport::level(out.integratedLufs, "LUFS", RenderReport::unmeasured(out)) +
+                  "; mean gain reduction " + juce::String(render.meanGrDb(), 1) + " dB");
 
-    const double seconds = std::max(0.1, std::max(in.shortTermLufs.size(), out.shortTermLufs.size()) *
-                                             LoudnessMeter::Result::shortTermStepSeconds);
+    constexpr double step = LoudnessMeter::Result::stepSeconds;
+    const double seconds =
+        std::max(step, (double) std::max(in.momentaryLufs.size(), out.momentaryLufs.size()) * step);
     const double xStep = niceStep(seconds, 10);
     const int xDecimals = xStep < 1.0 ? 1 : 0;
 
-    // Short-term loudness: the quiet end clipped 30 LU below the loudest reading.
+    // Momentary loudness: the quiet end clipped 30 LU below the loudest reading.
     double lo = 1e9, hi = -1e9;
-    finiteRange(in.shortTermLufs, lo, hi);
-    finiteRange(out.shortTermLufs, lo, hi);
+    finiteRange(in.momentaryLufs, lo, hi);
+    finiteRange(out.momentaryLufs, lo, hi);
     if (hi < lo)
         lo = -40.0, hi = -10.0;
     hi = std::ceil(hi + 1.0);
     lo = std::max(std::floor(lo - 1.0), hi - 30.0);
     Panel loud{{130.0f, 100.0f, (float) width - 180.0f, 260.0f}, 0.0, seconds, lo, hi};
-    loud.drawFrame(g, "time (s)", "short-term loudness (LUFS)", xStep, niceStep(hi - lo, 6), xDecimals, 0);
+    loud.drawFrame(g, "time (s)", "momentary loudness (LUFS)", xStep, niceStep(hi - lo, 6), xDecimals, 0);
 
     double grMax = 1.0;
     for (float v : render.blockGrDb)
@@ -268,17 +273,16 @@ juce::Image RenderPlot::timeline(const juce::String& title, const LoudnessMeter:
                 drawing = false;
                 continue;
             }
-            const juce::Point<float> q(loud.px((i + 1) * LoudnessMeter::Result::shortTermStepSeconds),
-                                       loud.py(std::min(values[i], hi)));
+            const juce::Point<float> q(loud.px((double) (i + 1) * step), loud.py(std::min(values[i], hi)));
             drawing ? path.lineTo(q) : path.startNewSubPath(q);
             drawing = true;
         }
         return path;
     };
     g.setColour(colour(kw::palette::dimInk));
-    g.strokePath(curve(in.shortTermLufs), juce::PathStrokeType(2.0f));
+    g.strokePath(curve(in.momentaryLufs), juce::PathStrokeType(2.0f));
     g.setColour(colour(kw::palette::accent));
-    g.strokePath(curve(out.shortTermLufs), juce::PathStrokeType(3.0f));
+    g.strokePath(curve(out.momentaryLufs), juce::PathStrokeType(3.0f));
 
     // Gain reduction, block by block, as a filled area.
     juce::Path area;
@@ -292,7 +296,8 @@ juce::Image RenderPlot::timeline(const juce::String& title, const LoudnessMeter:
     g.setColour(colour(kw::palette::green));
     g.strokePath(area, juce::PathStrokeType(1.0f));
 
-    drawLegend(g, {loud.area.getX() + 12.0f, loud.area.getY() + 10.0f}, {"input", "output"},
+    drawLegend(g, {loud.area.getX() + 12.0f, loud.area.getY() + 10.0f},
+               {"input, momentary (400 ms)", "output, momentary (400 ms)"},
                {colour(kw::palette::dimInk), colour(kw::palette::accent)});
     drawLegend(g, {gr.area.getX() + 12.0f, gr.area.getY() + 10.0f}, {"largest gain reduction per block"},
                {colour(kw::palette::green)});

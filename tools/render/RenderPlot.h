@@ -7,7 +7,7 @@
 #include <vector>
 
 // Pictures of a render: the sweep (loudness and gain reduction against the knob) and a single render
-// over time (short-term loudness in and out, and the gain reduction).
+// over time (momentary loudness in and out, and the gain reduction).
 class RenderPlot
 {
 public:
