@@ -70,7 +70,7 @@ public:
 private:
     // The per-sample loop on one instruction set's vector lanes (FetCompressorKernel.h); every set
     // gives the same bits, and process() runs the one base::SimdDispatch makes active.
-    template <class Lanes> struct Kernel;
+    template <class LaneSet> struct Kernel;
     void processScalar(float* const* channels, int numChannels, int numSamples) noexcept;
     void processSse2(float* const* channels, int numChannels, int numSamples) noexcept;
     void processAvx2(float* const* channels, int numChannels, int numSamples) noexcept;

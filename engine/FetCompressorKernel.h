@@ -6,7 +6,7 @@
 // as a target region before including this header; everything below is then compiled for it,
 // while the headers included here stay compiled for the baseline.
 //
-// Everything defined here is a member of Kernel<Lanes>, so that no inline function compiled for
+// Everything defined here is a member of Kernel<LaneSet>, so that no inline function compiled for
 // one instruction set can stand in for the same function compiled for another. For the same
 // reason the loop calls no function template of the standard library. Include the lanes header
 // of the instruction set first: qualified names such as lanes::shiftLeftBits see only what was
@@ -28,10 +28,10 @@
 
 WUMP_KERNEL_BEGIN
 
-template <class Lanes> struct FetCompressor::Kernel
+template <class LaneSet> struct FetCompressor::Kernel
 {
-    using D2 = typename Lanes::D2;
-    using D4 = typename Lanes::D4;
+    using D2 = typename LaneSet::D2;
+    using D4 = typename LaneSet::D4;
 
     static WUMP_ALWAYS_INLINE double larger(double a, double b) noexcept { return a < b ? b : a; }
     static WUMP_ALWAYS_INLINE double smaller(double a, double b) noexcept { return b < a ? b : a; }
