@@ -550,18 +550,10 @@ inline void expParts(double hi, double lo, double& rh, double& rl, int64_t& e) n
 // e^(hi + lo) for |hi| < 700.
 inline double expDouble(double hi, double lo) noexcept
 {
-    constexpr double shifter = 0x1.8p52;
-    const double kShifted = hi * invLn2N + shifter;
-    const double k = kShifted - shifter;
-    const int64_t ki = (int64_t) (bitsOf(kShifted) & 0xfffffffffffffULL) - (int64_t) 0x8000000000000LL;
-    const double r = (hi - k * ln2NHi) + (lo - k * ln2NLo);
-    const double r2 = r * r;
-    const double p = r + r2 * ((0.5 + r * (1.0 / 6.0)) + r2 * (1.0 / 24.0 + r * (1.0 / 120.0)));
-    const int j = (int) (ki & (tableSize - 1));
-    const int64_t e = ki >> tableBits;
-    const double t = expHi[j];
-    const double v = t + (t * p + expLo[j]);
-    return v * fromBits((uint64_t) (e + 1023) << 52);
+    double rh, rl;
+    int64_t e;
+    expParts(hi, lo, rh, rl, e);
+    return (rh + rl) * fromBits((uint64_t) (e + 1023) << 52);
 }
 
 // e^(hi + lo) for any hi: past the table's range the power of two is applied in two steps (so a
