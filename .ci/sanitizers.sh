@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sanitizer gates. Any report fails: the runtimes stop the process at the first one.
 #   asan  the whole test suite under AddressSanitizer + UndefinedBehaviorSanitizer (leaks included)
-#   tsan  the tests that run threads (soak, concurrent restores, art store cache, art warm-up)
-#         under ThreadSanitizer
+#   tsan  the tests that run threads (soak, concurrent restores, art store cache, art warm-up, the
+#         player's device thread) under ThreadSanitizer
 #
 #   .ci/sanitizers.sh              both, in that order
 #   .ci/sanitizers.sh tsan         one of them
@@ -59,11 +59,11 @@ asan() {
 }
 
 # Tests of the executables that are not built here (discovery names them *_NOT_BUILT).
-HOSTING_TESTS='^(HostedPlugin/|wump_hosting_tests_NOT_BUILT)'
+HOSTING_TESTS='^(HostedPlugin/|StandaloneApp\.|wump_(hosting|standalone_app|lv2|lv2_ui)_tests_NOT_BUILT)'
 
 # The cross-thread tests; their executables are all tsan builds.
-TSAN_TARGETS=(wump_soak_tests wump_state_tests wump_engine_tests kw_art_tests wump_editor_tests)
-TSAN_TESTS='^(Soak\.|StateRestoreWhileProcessing\.|WumpProcessorState\.RestoreWhileBlocksRun|ArtStoreCache\.|WumpEditorWarmArt\.)'
+TSAN_TARGETS=(wump_soak_tests wump_state_tests wump_engine_tests kw_art_tests wump_editor_tests wump_player_tests)
+TSAN_TESTS='^(Soak\.|StateRestoreWhileProcessing\.|WumpProcessorState\.RestoreWhileBlocksRun|ArtStoreCache\.|WumpEditorWarmArt\.|PlayerEngineThreads\.)'
 
 tsan() {
     local dir=build/tsan

@@ -16,6 +16,18 @@ if(NOT WUMP_MAKER_HOST MATCHES "^[A-Za-z0-9]([A-Za-z0-9.-]*[A-Za-z0-9])?$")
 endif()
 set(WUMP_MAKER_WEBSITE "https://${WUMP_MAKER_HOST}/")
 
+# The maker's mail address, which LV2 hosts show with the plug-in; empty means support@ the web
+# site's host.
+set(WUMP_MAKER_MAIL "" CACHE STRING "The maker's mail address (default: support@WUMP_MAKER_HOST)")
+if(WUMP_MAKER_MAIL STREQUAL "")
+    set(WUMP_MAKER_MAIL_ADDRESS "support@${WUMP_MAKER_HOST}")
+else()
+    set(WUMP_MAKER_MAIL_ADDRESS "${WUMP_MAKER_MAIL}")
+endif()
+if(NOT WUMP_MAKER_MAIL_ADDRESS MATCHES "^[A-Za-z0-9._%+-]+@[A-Za-z0-9]([A-Za-z0-9.-]*[A-Za-z0-9])?$")
+    message(FATAL_ERROR "WUMP_MAKER_MAIL must be a plain mail address, got '${WUMP_MAKER_MAIL_ADDRESS}'")
+endif()
+
 # Effect identifier: the maker's domain reversed, then the product in lower case.
 string(REPLACE "." ";" _wump_domain_parts "${WUMP_MAKER_HOST}")
 list(REVERSE _wump_domain_parts)

@@ -1,3 +1,5 @@
+// The plug-in's embedded art, as the kw art store reads it.
+
 #include "editor/WumpArtSource.h"
 
 #include "WumpArt.h"

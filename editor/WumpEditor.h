@@ -1,9 +1,18 @@
 #pragma once
 
+// The plug-in's editor, the face: a cartoon room whose bouncy castle deflates as the knob goes up, with a
+// drummer, microphones and a blower that react to the audio. It builds the controls, lays them out and
+// paints the scene's poses row by row through the library's painter; the motion itself is WumpScene's.
+// Without its full scene art it shows a plain face: a vector knob, a vector lamp and a strip of brick wall.
+
+#include "editor/WumpDissolve.h"
+#include "editor/WumpScene.h"
 #include "kw/art/ArtSource.h"
 #include "kw/controls/Knob.h"
+#include "kw/controls/ValueWindow.h"
 #include "kw/editor/EditorBase.h"
 #include "kw/look/LookAndFeel.h"
+#include "kw/paint/Painter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -14,13 +23,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 class WumpProcessor;
 
-// The plug-in's editor: a cartoon room whose bouncy castle deflates as the knob goes up, with a
-// drummer, microphones and a blower that react to the audio. Without its full scene art it shows a
-// plain face: a vector knob, a vector lamp and a strip of brick wall.
 class WumpEditor : public kw::EditorBase
 {
 public:
@@ -81,20 +86,23 @@ public:
         std::function<void()> callback;
     };
 
-    struct HitDetector
+    // Shows the dial's value, as the host writes it, while the pointer rests on the dial or drags it.
+    class DialHover : public juce::MouseListener
     {
-        float envDb = -100.0f;
-        float peakDb = -100.0f;
-        double lastHitTime = -100.0;
+    public:
+        DialHover(juce::Slider& dial, kw::ValueWindow& window);
+        ~DialHover() override;
+        void mouseEnter(const juce::MouseEvent&) override;
+        void mouseExit(const juce::MouseEvent&) override;
+        void refresh();
+
+    private:
+        juce::Slider& dial;
+        kw::ValueWindow& window;
     };
 
-    struct Hit
-    {
-        bool hit = false;
-        bool strong = false;
-        float velocity = 0.0f;
-        float riseDb = -100.0f;
-    };
+    using HitDetector = WumpScene::HitDetector;
+    using Hit = WumpScene::Hit;
 
     explicit WumpEditor(WumpProcessor&);
     // The art source is the plug-in's own unless a tool or test hands in another.
@@ -111,16 +119,25 @@ public:
     // Receives every repaint request the editor makes (component pixels), before it is passed on.
     void setRepaintObserver(std::function<void(juce::Rectangle<int>)> observer);
 
-    static int quantiseState(float value, int current);
+    static int quantiseState(float value, int current) { return WumpScene::quantiseState(value, current); }
+    static float smoothTowards(float a, float b, float dt, float tau)
+    {
+        return WumpScene::smoothTowards(a, b, dt, tau);
+    }
     static juce::String roomLayerName(int state);
     static juce::String headLayerName(int state);
     static juce::String lipLayerName(int state);
-    static void buildNoiseMask(juce::Image& image, int w, int h, int seed, int cells, int octaves);
-    static void updateDissolve(const juce::Image& noise, juce::Image& toMask, juce::Image& fromMask, float t);
-    static float smoothTowards(float a, float b, float dt, float tau);
+    static void buildNoiseMask(juce::Image& image, int w, int h, int seed, int cells, int octaves)
+    {
+        WumpDissolve::buildNoiseMask(image, w, h, seed, cells, octaves);
+    }
+    static void updateDissolve(const juce::Image& noise, juce::Image& toMask, juce::Image& fromMask, float t)
+    {
+        WumpDissolve::updateDissolve(noise, toMask, fromMask, t);
+    }
 
-    static constexpr std::array<int, 6> stateValues{0, 20, 35, 50, 75, 100};
-    static constexpr std::array<float, 6> hoseFactors{1.0f, 1.0f, 1.0f, 0.5f, 0.0f, 0.0f};
+    static constexpr std::array<int, 6> stateValues = WumpScene::stateValues;
+    static constexpr std::array<float, 6> hoseFactors = WumpScene::hoseFactors;
 
 protected:
     void layoutFace(juce::Rectangle<int> contentArea) override;
@@ -131,90 +148,36 @@ private:
     void setUpDial();
     void updateScene(float dt);
     void updatePlainLamp(float dt);
-    Hit detectHit(HitDetector& detector, float levelDb, double interval);
 
+    // The image a layer draws under a design-space transform, or null when it has none.
+    const juce::Image* imageFor(juce::Graphics&, const juce::String& name,
+                                const juce::AffineTransform& t) const;
     void drawLayer(juce::Graphics&, const juce::String& name, juce::Rectangle<float> rect,
-                   const juce::AffineTransform& t, float opacity) const;
+                   const juce::AffineTransform& t, float opacity);
     void drawMaskedLayer(juce::Graphics&, const juce::String& name, juce::Rectangle<float> rect,
                          juce::Rectangle<float> maskRect, const juce::Image& mask,
-                         const juce::AffineTransform& t) const;
-    bool drawMaskedBlit(juce::Graphics&, const juce::String& name, juce::Rectangle<float> rect,
-                        juce::Rectangle<float> maskRect, const juce::Image& mask,
-                        const juce::AffineTransform& t) const;
+                         const juce::AffineTransform& t);
     void drawStateLayer(juce::Graphics&, juce::String (*nameOf)(int), juce::Rectangle<float> rect,
                         juce::Rectangle<float> maskRect, const juce::Image& toMask,
-                        const juce::Image& fromMask, const juce::AffineTransform& t) const;
-    void drawRoom(juce::Graphics&, const juce::AffineTransform& t, bool overBackground = false) const;
-    struct SquashBand
-    {
-        juce::Rectangle<int> rows;   // component pixels drawn from this band's shifted room
-        float shift = 0.0f;          // design units
-        juce::Rectangle<int> filled; // those of its rows that the shifted room covers
-    };
-    std::vector<SquashBand> squashBands(juce::Graphics&, juce::Rectangle<int> clip, float floorY) const;
-    void drawSquashedRoom(juce::Graphics&, const std::vector<SquashBand>& bands) const;
-    void drawRoomImage(juce::Graphics&, const juce::Image&, const juce::AffineTransform& t) const;
-    bool roomLandsOnWholePixels(juce::Graphics&, const juce::Image&) const;
+                        const juce::Image& fromMask, const juce::AffineTransform& t);
+    void drawRoom(juce::Graphics&, const juce::AffineTransform& t, bool overBackground = false);
+    void drawSquashedRoom(juce::Graphics&, const std::vector<kw::paint::Painter::SquashBand>& bands);
     // During a fade whose rooms land one to one on device pixels: both rooms through the mask, composed
     // once per fade step; null otherwise.
-    const juce::Image* dissolvedRoom(juce::Graphics&) const;
-    // The incoming room over the outgoing one through the mask stretched over both, as the framework's
-    // clip and image fill would layer them: RGB images of one size in, an RGB image out.
-    static void dissolve(const juce::Image& from, const juce::Image& to, const juce::Image& mask,
-                         juce::Image& out);
-    juce::Rectangle<int> opaqueRoomArea(juce::Graphics&) const;
+    const juce::Image* dissolvedRoom(juce::Graphics&);
+    juce::Rectangle<int> opaqueRoomArea(juce::Graphics&);
     void paintWalls(juce::Graphics&, juce::Rectangle<float> r) const;
     void repaintDesign(juce::Rectangle<float> r);
     void receiveWarmImage(const juce::String& name, int density, const juce::Image& image);
-
-    // What painting needs to know of a decoded image, found once per image: whether every pixel is opaque,
-    // and the strips of whole tiles that hold any visible pixel.
-    struct ImageFacts
-    {
-        juce::Image image; // keeps the pixel data, and so the key, alive
-        bool opaque = false;
-        bool sparse = false;
-        std::vector<juce::Rectangle<int>> visible;
-        juce::Rectangle<int> visibleBounds;
-        bool clearRim = false;
-        // The visible strips as fewer rectangles worth a blit each, with the image's pixels there.
-        std::vector<std::pair<juce::Rectangle<int>, juce::Image>> blits;
-    };
-    bool drawBlits(juce::Graphics&, const ImageFacts&, juce::Rectangle<float> rect,
-                   const juce::AffineTransform& toComponent, float physical, float opacity) const;
-    // Draws an image resampled under an image-to-device transform; false when it cannot, and nothing
-    // was drawn.
-    bool drawResampled(juce::Graphics&, const juce::Image&, const ImageFacts&,
-                       const juce::AffineTransform& toDevice, float physical, float opacity) const;
-    // A layer's last smooth resampling: the device pixels it sampled, and the result, with per band of its
-    // rows which columns hold anything.
-    struct KeptResampling
-    {
-        juce::AffineTransform toDevice;
-        juce::Rectangle<int> sampled;
-        juce::Rectangle<int> area; // where the result's top left lies, and its size
-        juce::Image image;
-        std::vector<juce::uint8> drawnColumns;
-        int bandRows = 0;
-    };
-    static void resample(const juce::Image&, const juce::AffineTransform& toDevice,
-                         const juce::RectangleList<int>& work, KeptResampling&);
+    // The image of a layer for a pixel scale: the warmed one of that density, else the art's own.
     const juce::Image& layerImage(const juce::String& name, float pixelScale) const;
-    const ImageFacts& factsOf(const juce::Image&) const;
 
     juce::AffineTransform faceTransform() const;
-    juce::AffineTransform bounceOffset() const;
-    juce::AffineTransform squash() const;
-    juce::AffineTransform micTransform(int side, float wobble) const;
-    juce::AffineTransform legTransform(float lift) const;
-    juce::AffineTransform rippleTransform(float progress) const;
-    juce::AffineTransform sweatTransform(float progress) const;
-
     juce::Rectangle<float> layoutRect(const char* key) const;
     juce::Rectangle<float> layoutRect(const juce::String& key) const;
     float layoutX(const char* key) const;
-    float stateLayoutValue(const char* prefix) const;
-    bool fading() const { return fade < 1.0f && fromState != toState; }
+    float knobValue() const;
+    bool fading() const { return scene.fading(); }
 
     WumpProcessor& processor;
     const kw::ArtSource& artSource;
@@ -226,83 +189,24 @@ private:
     float plainLampLevel = 0.0f;
     int32_t lastBlockCounter = 0;
     Blank blankLook;
+    // The knob's value beside the dial: the window outlives the dial, and the hover is taken off the dial
+    // before either goes.
+    kw::ValueWindow dialValue;
     RoundDial dial;
+    DialHover dialHover;
     std::unique_ptr<juce::SliderParameterAttachment> dialAttachment;
 
-    // Animation clock and levels.
-    double clock = 0.0;
-    double activeTime = 0.0;
-    double lastLoudTime = -100.0;
-    int idleTicks = 1000;
-    float grTaken = 0.0f;
-    float grShown = 0.0f;
+    // The motion, read by paint.
+    WumpScene scene;
 
-    float needleAngle = 0.0f;
+    // The castle's dissolve masks; null on the plain face.
+    WumpDissolve dissolve;
 
-    // Castle state.
-    int heldState = 2;
-    int toState = 2;
-    int fromState = 2;
-    float fade = 1.0f;
-
-    // Dissolve masks.
-    juce::Image roomNoise, roomToMask, roomFromMask;
-    int roomMaskVersion = 0; // counts the changes of the room masks
-    juce::Image headNoise, headToMask, headFromMask;
-
-    // Animation values, each moving value with the copy the screen shows.
-    HitDetector kickDetector, tomDetector, cymbalDetector;
-    double lastSweatTime = -100.0, lastKickTime = -100.0, lastTomTime = -100.0;
-    float armsTimer = 1.0f;
-    bool lastHitWasCymbal = false;
-    int armsPose = 5;
-    float legLift = 0.0f, legLiftShown = 0.0f;
-    float kickBoom = 0.0f, kickBoomShown = 0.0f;
-    float ripple = 1.0f, rippleShown = 1.0f;
-    float tomBump = 0.0f, tomBumpShown = 0.0f;
-    float flash = 0.0f, flashShown = 0.0f;
-    float cymbalSway = 0.0f;
-    double cymbalTime = 0.0;
-    int cymbalFrame = 0, cymbalFrameShown = 0;
-    float bounce = 0.0f, bounceShown = 0.0f;
-    float micAngle = 0.0f, micVelocity = 0.0f, micAngleShown = 0.0f;
-    float micShake = 0.0f, micShakeShown = 0.0f;
-    float sweat = 1.0f, sweatShown = 1.0f;
-    bool wince = false;
-    double winceUntil = -1.0;
-    double nextBlinkAt = 3.0;
-    double blinkUntil = -1.0;
-    bool blink = false;
-    float lampGlow = 0.0f, lampGlowShown = 0.0f;
-    float blower = 0.0f, blowerShown = 0.0f;
-    bool parity = false;
-
-    // Per-tick inputs of detectHit.
-    bool newAudio = false;
-    bool active = false;
-    float tickDt = 0.0f;
-
-    juce::Random random;
     double lastTickMs = 0.0;
     std::map<juce::String, juce::Image> warmCache;
     int warmDensity = 0;
-    mutable std::map<const juce::ImagePixelData*, ImageFacts> imageFacts;
     mutable std::map<std::string, juce::Rectangle<float>, std::less<>> layoutCache;
-    struct Dissolved
-    {
-        juce::Image image;
-        const juce::ImagePixelData* from = nullptr;
-        const juce::ImagePixelData* to = nullptr;
-        int maskVersion = -1;
-        bool quick = true;
-    };
-    mutable Dissolved dissolved;
-    // What drawMaskedBlit fills.
-    mutable juce::Image resampleScratch;
-    mutable std::map<const juce::ImagePixelData*, KeptResampling> keptResamplings;
-    // Off, painting takes the plain way: every layer whole, over the base editor's face. The quick way
-    // must paint the same picture.
-    bool quickPaint = true;
+    kw::paint::Painter painter;
     std::function<void(juce::Rectangle<int>)> repaintObserver;
 
     juce::ThreadPool artPool;

@@ -23,28 +23,6 @@ void paintRegions(juce::Component& c, juce::Image& target, const std::vector<juc
     }
 }
 
-int maxDifference(const juce::Image& a, const juce::Image& b, juce::Point<int>* where)
-{
-    int worst = 0;
-    for (int y = 0; y < std::min(a.getHeight(), b.getHeight()); ++y)
-    {
-        for (int x = 0; x < std::min(a.getWidth(), b.getWidth()); ++x)
-        {
-            const auto p = a.getPixelAt(x, y);
-            const auto q = b.getPixelAt(x, y);
-            const int d = std::max({std::abs(p.getRed() - q.getRed()), std::abs(p.getGreen() - q.getGreen()),
-                                    std::abs(p.getBlue() - q.getBlue())});
-            if (d > worst)
-            {
-                worst = d;
-                if (where != nullptr)
-                    *where = {x, y};
-            }
-        }
-    }
-    return worst;
-}
-
 bool pumpMessagesUntil(const std::function<bool()>& done, int timeoutMs)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;

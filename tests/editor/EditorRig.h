@@ -2,6 +2,7 @@
 
 #include "editor/WumpEditor.h"
 #include "engine/WumpProcessor.h"
+#include "tests/common/PixelDifference.h"
 #include "tests/editor/SyntheticArt.h"
 #include "tools/snapshot/DrumPattern.h"
 
@@ -17,47 +18,31 @@ struct WumpEditorProbe
     static WumpEditor::Timed& ticker(WumpEditor& e) { return e.ticker; }
     static WumpEditor::RoundDial& dial(WumpEditor& e) { return e.dial; }
     static WumpEditor::GrLamp& lamp(WumpEditor& e) { return e.lamp; }
+    static kw::ValueWindow& dialValue(WumpEditor& e) { return e.dialValue; }
+    static WumpEditor::DialHover& dialHover(WumpEditor& e) { return e.dialHover; }
     static kw::Knob& knob(WumpEditor& e) { return e.knob; }
-    static int& heldState(WumpEditor& e) { return e.heldState; }
-    static int& toState(WumpEditor& e) { return e.toState; }
-    static int& fromState(WumpEditor& e) { return e.fromState; }
-    static float& fade(WumpEditor& e) { return e.fade; }
-    static int armsPose(WumpEditor& e) { return e.armsPose; }
-    static float grShown(WumpEditor& e) { return e.grShown; }
-    static float& bounceShown(WumpEditor& e) { return e.bounceShown; }
-    static float& rippleShown(WumpEditor& e) { return e.rippleShown; }
-    static float& sweatShown(WumpEditor& e) { return e.sweatShown; }
-    static float& micAngleShown(WumpEditor& e) { return e.micAngleShown; }
-    static float& micShakeShown(WumpEditor& e) { return e.micShakeShown; }
-    static float& legLiftShown(WumpEditor& e) { return e.legLiftShown; }
-    static float& blowerShown(WumpEditor& e) { return e.blowerShown; }
-    static float& lampGlowShown(WumpEditor& e) { return e.lampGlowShown; }
-    static bool& quickPaint(WumpEditor& e) { return e.quickPaint; }
-    static float sweat(WumpEditor& e) { return e.sweat; }
-    static bool wince(WumpEditor& e) { return e.wince; }
-    static bool blink(WumpEditor& e) { return e.blink; }
-    static int cymbalFrame(WumpEditor& e) { return e.cymbalFrame; }
-    static float legLift(WumpEditor& e) { return e.legLift; }
-    static float kickBoom(WumpEditor& e) { return e.kickBoom; }
-    static float tomBump(WumpEditor& e) { return e.tomBump; }
-    static float cymbalSway(WumpEditor& e) { return e.cymbalSway; }
-    static float micShake(WumpEditor& e) { return e.micShake; }
-    static float needleAngle(WumpEditor& e) { return e.needleAngle; }
-    static float layoutX(WumpEditor& e, const char* key) { return e.layoutX(key); }
+    static int& heldState(WumpEditor& e) { return e.scene.heldState; }
+    static int& toState(WumpEditor& e) { return e.scene.toState; }
+    static int& fromState(WumpEditor& e) { return e.scene.fromState; }
+    static float& fade(WumpEditor& e) { return e.scene.fade; }
+    static int armsPose(WumpEditor& e) { return e.scene.armsPose; }
+    static float& bounceShown(WumpEditor& e) { return e.scene.bounceShown; }
+    static float& rippleShown(WumpEditor& e) { return e.scene.rippleShown; }
+    static float& sweatShown(WumpEditor& e) { return e.scene.sweatShown; }
+    static float& micAngleShown(WumpEditor& e) { return e.scene.micAngleShown; }
+    static float& micShakeShown(WumpEditor& e) { return e.scene.micShakeShown; }
+    static float& legLiftShown(WumpEditor& e) { return e.scene.legLiftShown; }
+    static float& blowerShown(WumpEditor& e) { return e.scene.blowerShown; }
+    static float& lampGlowShown(WumpEditor& e) { return e.scene.lampGlowShown; }
+    static bool& quickPaint(WumpEditor& e) { return e.painter.quick; }
     static juce::Rectangle<float> layoutRect(WumpEditor& e, const char* key) { return e.layoutRect(key); }
-    static float lampGlow(WumpEditor& e) { return e.lampGlow; }
-    static float blower(WumpEditor& e) { return e.blower; }
-    static double activeTime(WumpEditor& e) { return e.activeTime; }
-    static double clock(WumpEditor& e) { return e.clock; }
-    static const WumpEditor::HitDetector& detector(WumpEditor& e, int band)
-    {
-        return band == 0 ? e.kickDetector : band == 1 ? e.tomDetector : e.cymbalDetector;
-    }
-    static const juce::Image& roomNoise(WumpEditor& e) { return e.roomNoise; }
-    static const juce::Image& roomToMask(WumpEditor& e) { return e.roomToMask; }
-    static const juce::Image& headNoise(WumpEditor& e) { return e.headNoise; }
-    static const juce::Image& headToMask(WumpEditor& e) { return e.headToMask; }
-    static const juce::Image& headFromMask(WumpEditor& e) { return e.headFromMask; }
+    static float lampGlow(WumpEditor& e) { return e.scene.lampGlow; }
+    static float blower(WumpEditor& e) { return e.scene.blower; }
+    static const juce::Image& roomNoise(WumpEditor& e) { return e.dissolve.roomNoise; }
+    static const juce::Image& roomToMask(WumpEditor& e) { return e.dissolve.roomToMask; }
+    static const juce::Image& headNoise(WumpEditor& e) { return e.dissolve.headNoise; }
+    static const juce::Image& headToMask(WumpEditor& e) { return e.dissolve.headToMask; }
+    static const juce::Image& headFromMask(WumpEditor& e) { return e.dissolve.headFromMask; }
     static const std::map<juce::String, juce::Image>& warmCache(WumpEditor& e) { return e.warmCache; }
     static int warmDensity(WumpEditor& e) { return e.warmDensity; }
     static juce::ThreadPool& artPool(WumpEditor& e) { return e.artPool; }
@@ -115,8 +100,7 @@ juce::Image render(juce::Component& c, float scale = 1.0f);
 // Paints into target only inside the given regions, as a window would on a partial repaint.
 void paintRegions(juce::Component& c, juce::Image& target, const std::vector<juce::Rectangle<int>>& regions);
 
-// Largest per-channel difference of two images of one size.
-int maxDifference(const juce::Image& a, const juce::Image& b, juce::Point<int>* where = nullptr);
+using wumptest::maxDifference;
 
 // Writes a picture into the temporary folder for a look after a failure.
 void saveForReview(const juce::Image& image, const juce::String& name);

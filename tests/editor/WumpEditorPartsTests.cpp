@@ -1,4 +1,5 @@
 #include "tests/editor/EditorRig.h"
+#include "tests/kw_controls/ControlsTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +10,6 @@ using synthetic::Variant;
 
 namespace
 {
-struct QuantiseCase
-{
-    float value;
-    int current;
-    int expected;
-};
-
 std::vector<int> histogram(const juce::Image& image)
 {
     std::vector<int> counts(256, 0);
@@ -32,52 +26,6 @@ int pixel(const juce::Image& image, int x, int y)
     return data.getLinePointer(y)[x * data.pixelStride];
 }
 } // namespace
-
-TEST(WumpEditorState, QuantiseHoldsEachStateUntilOneAndAHalfPastTheMidpoint)
-{
-    const QuantiseCase cases[] = {
-        // Around every midpoint (10, 27.5, 42.5, 62.5, 87.5), from below and from above.
-        {9.9f, 0, 0},
-        {10.0f, 0, 0},
-        {11.4f, 0, 0},
-        {11.5f, 0, 1},
-        {8.6f, 1, 1},
-        {8.5f, 1, 0},
-        {28.9f, 1, 1},
-        {29.0f, 1, 2},
-        {26.1f, 2, 2},
-        {26.0f, 2, 1},
-        {42.5f, 2, 2},
-        {43.9f, 2, 2},
-        {44.0f, 2, 3},
-        {41.5f, 3, 3},
-        {41.0f, 3, 2},
-        {63.9f, 3, 3},
-        {64.0f, 3, 4},
-        {61.1f, 4, 4},
-        {61.0f, 4, 3},
-        {88.9f, 4, 4},
-        {89.0f, 4, 5},
-        {86.1f, 5, 5},
-        {86.0f, 5, 4},
-        // Values well inside a state need no history.
-        {0.0f, 3, 0},
-        {35.0f, 5, 2},
-        {100.0f, 0, 5},
-        {50.0f, 0, 3},
-        // Jumps over several states stop one short while within the margin.
-        {43.0f, 0, 2},
-        {44.0f, 0, 3},
-        {100.0f, 0, 5},
-        {88.0f, 0, 4},
-        {9.0f, 5, 1},
-        {8.0f, 5, 0},
-        {0.0f, 5, 0},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(WumpEditor::quantiseState(c.value, c.current), c.expected)
-            << "value " << c.value << " from state " << c.current;
-}
 
 TEST(WumpEditorState, LayerNamesFollowTheStateValues)
 {
@@ -161,14 +109,6 @@ TEST(WumpEditorMasks, DissolveRunsFromAllOldToAllNewInComplementaryMasks)
             ASSERT_EQ(pixel(to, x, y) + pixel(from, x, y), 255);
 }
 
-TEST(WumpEditorSmoothing, ApproachesOnePoleAndSnapsNearTheTarget)
-{
-    EXPECT_NEAR(WumpEditor::smoothTowards(0.0f, 1.0f, 0.12f, 0.12f), 1.0f - std::exp(-1.0f), 1e-6);
-    EXPECT_EQ(WumpEditor::smoothTowards(0.999f, 1.0f, 0.01f, 0.12f), 1.0f);
-    EXPECT_LT(WumpEditor::smoothTowards(0.998f, 1.0f, 0.01f, 0.12f), 1.0f);
-    EXPECT_EQ(WumpEditor::smoothTowards(0.5f, 0.5f, 0.01f, 0.12f), 0.5f);
-}
-
 TEST(WumpEditorDial, TakesClicksOnlyInsideItsCircle)
 {
     EditorRig rig;
@@ -203,27 +143,73 @@ TEST(WumpEditorDial, IsBoundToTheParameterWithTheHostIndexAndReturnsToDefault)
     EXPECT_NEAR(rig.processor.apvts.getRawParameterValue("wump")->load(), 80.0f, 1e-3f);
 }
 
-TEST(WumpEditorDial, NeedleTurnsWithTheKnobAndRepaintsOnlyTheDial)
+TEST(WumpEditorDial, ShowsTheHostsTextOfTheKnobBesideTheDialWhileThePointerIsOnIt)
 {
-    struct Case
-    {
-        float knob;
-        float turn;
-    };
-    for (const auto c : {Case{35.0f, 0.0f}, Case{0.0f, -77.0f}, Case{100.0f, 143.0f}})
-    {
-        EditorRig rig;
-        rig.setKnob(c.knob);
-        rig.repaints.clear();
-        rig.tick(1.0f / 60.0f);
-        const float turn = WumpEditorProbe::needleAngle(*rig) - WumpEditorProbe::layoutX(*rig, "dialAngle");
-        EXPECT_NEAR(turn, c.turn, 1e-3f) << "knob " << c.knob;
-        // The dial [13, 329, 46, 46] widened by 2 units, then 2 pixels.
-        const juce::Rectangle<int> dialRegion(9, 325, 54, 54);
-        const bool repainted =
-            std::find(rig.repaints.begin(), rig.repaints.end(), dialRegion) != rig.repaints.end();
-        EXPECT_EQ(repainted, c.knob != 35.0f) << "knob " << c.knob;
-    }
+    EditorRig rig(Variant::complete, 35.5f);
+    auto& dial = WumpEditorProbe::dial(*rig);
+    auto& window = WumpEditorProbe::dialValue(*rig);
+    auto& hover = WumpEditorProbe::dialHover(*rig);
+    auto& parameter = *rig.processor.apvts.getParameter("wump");
+    EXPECT_EQ(window.getParentComponent(), rig.editor.get());
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(kwtest::intercepts(window).first);
+    // Beside the dial, clear of it, and on the face.
+    EXPECT_FALSE(window.getBounds().intersects(dial.getBounds()));
+    EXPECT_LT(window.getBounds().getCentre().getDistanceFrom(dial.getBounds().getCentre()), 80);
+    EXPECT_TRUE(rig->getLocalBounds().contains(window.getBounds()));
+
+    hover.mouseEnter(kwtest::mouseEventOn(dial, {29.0f, 29.0f}));
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.getText(), "35.5");
+    EXPECT_EQ(window.getText(), parameter.getCurrentValueAsText());
+    EXPECT_EQ(window.getDescription(), "Wump: 35.5");
+
+    // Host automation while it shows.
+    parameter.setValueNotifyingHost(parameter.convertTo0to1(60.0f));
+    EXPECT_EQ(window.getText(), "60");
+    // A double-click still returns to the default, and the window follows.
+    dial.mouseDoubleClick(kwtest::mouseEventOn(dial, {29.0f, 29.0f}));
+    EXPECT_NEAR(dial.getValue(), 35.0, 1e-4);
+    EXPECT_EQ(window.getText(), "35");
+
+    // With no real pointer on the dial, leaving it always hides the window.
+    hover.mouseExit(kwtest::mouseEventOn(dial, {29.0f, 29.0f}));
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST(WumpEditorDial, ValueStaysWhileADragLeavesTheDialAndGoesWithTheRelease)
+{
+    if (!kwtest::DesktopWindow::available())
+        GTEST_SKIP() << "needs a display";
+
+    EditorRig rig;
+    auto& dial = WumpEditorProbe::dial(*rig);
+    auto& window = WumpEditorProbe::dialValue(*rig);
+    kwtest::DesktopWindow desktop(*rig, {40, 40, 560, 420});
+    const juce::Point<float> onDial(36.0f, 352.0f);
+
+    desktop.move(onDial);
+    ASSERT_TRUE(window.isVisible());
+    EXPECT_EQ(window.getText(), "35");
+    // A corner of the dial's square is the scene, not the dial.
+    desktop.move({9.0f, 325.0f});
+    EXPECT_FALSE(window.isVisible());
+
+    desktop.press(onDial);
+    EXPECT_TRUE(window.isVisible());
+    desktop.drag({36.0f, 330.0f});
+    desktop.drag({300.0f, 100.0f});
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_GT(dial.getValue(), 35.0);
+    EXPECT_EQ(window.getText(), dial.getTextFromValue(dial.getValue()));
+    desktop.release({300.0f, 100.0f});
+    EXPECT_FALSE(window.isVisible());
+
+    // Without a drag, leaving hides it at once.
+    desktop.move(onDial);
+    EXPECT_TRUE(window.isVisible());
+    desktop.move({300.0f, 100.0f});
+    EXPECT_FALSE(window.isVisible());
 }
 
 TEST(WumpEditorLamp, DescribesWholeDecibelsAndIgnoresTinyChanges)
@@ -259,6 +245,20 @@ TEST(WumpEditorLamp, DescribesWholeDecibelsAndIgnoresTinyChanges)
     EXPECT_EQ(handler->getRole(), juce::AccessibilityRole::staticText);
     EXPECT_EQ(handler->getTitle(), "Gain reduction");
     EXPECT_EQ(handler->getDescription(), "Gain reduction: 2 decibels");
+}
+
+TEST(WumpEditorLamp, SceneFaceLampReadsTheScenesGainReduction)
+{
+    EditorRig rig;
+    rig.publish(-10.0f, -10.0f, -10.0f, 12.0f);
+    rig.tick(1.0f / 60.0f);
+    auto& lamp = WumpEditorProbe::lamp(*rig);
+    EXPECT_EQ(lamp.getDescription(), "Gain reduction: 12 decibels");
+    EXPECT_NEAR(lamp.glow, 1.0f - std::exp(-2.0f), 1e-5f);
+    // Without blocks the scene lets it fall at 40 dB per second after ten ticks.
+    for (int i = 0; i < 17; ++i)
+        rig.tick(1.0f / 60.0f);
+    EXPECT_EQ(lamp.getDescription(), "Gain reduction: 7 decibels");
 }
 
 TEST(WumpEditorLamp, PlainLampGlowsFromItsCentre)
@@ -300,6 +300,8 @@ TEST(WumpEditorFace, MissingLayerGivesThePlainFace)
     EXPECT_FALSE(WumpEditorProbe::lamp(*rig).sceneDraws);
     EXPECT_EQ(WumpEditorProbe::lamp(*rig).getBounds(), juce::Rectangle<int>(268, 50, 24, 24));
     EXPECT_FALSE(WumpEditorProbe::roomNoise(*rig).isValid());
+    // The plain knob has its own value box.
+    EXPECT_EQ(WumpEditorProbe::dialValue(*rig).getParentComponent(), nullptr);
 }
 
 TEST(WumpEditorFace, TimersRunAtSixtyHertzForTheSceneAndThirtyForThePlainFace)

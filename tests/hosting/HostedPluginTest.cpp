@@ -53,23 +53,24 @@ juce::AudioPluginFormat& formatOf(Format f)
     return *Formats::lv2;
 }
 
-bool findDescription(Format f, juce::PluginDescription& result)
+// The VST3 takes mono and stereo; the LV2 bundle has a plug-in for each.
+bool findDescription(Format f, int channels, juce::PluginDescription& result)
 {
     juce::OwnedArray<juce::PluginDescription> types;
     if (f == Format::vst3)
         Formats::vst3->findAllTypesForFile(types, vst3Bundle().getFullPathName());
     else
-        Formats::lv2->findAllTypesForFile(types, WUMP_LV2_URI);
+        Formats::lv2->findAllTypesForFile(types, channels == 1 ? WUMP_LV2_URI "-mono" : WUMP_LV2_URI);
     if (types.size() != 1)
         return false;
     result = *types[0];
     return true;
 }
 
-std::unique_ptr<juce::AudioPluginInstance> load(Format f)
+std::unique_ptr<juce::AudioPluginInstance> load(Format f, int channels = 2)
 {
     juce::PluginDescription description;
-    if (!findDescription(f, description))
+    if (!findDescription(f, channels, description))
         return {};
     juce::String error;
     auto instance = formatOf(f).createInstanceFromDescription(description, sampleRate, blockSize, error);
@@ -248,6 +249,12 @@ protected:
     }
     bool isVst3() const { return GetParam() == Format::vst3; }
 
+    // How the processor hears a knob set between preparing and the first block: the VST3 glides
+    // there from the default, as the processor does whenever its parameter moves; the LV2 is
+    // prepared at its first block and holds the knob from the first sample.
+    const char* knobSetBeforeTheFirstBlock() const { return isVst3() ? "process" : "start"; }
+    const char* stateRestoredBeforeTheFirstBlock() const { return isVst3() ? "restore" : "restore-start"; }
+
     std::unique_ptr<juce::AudioPluginInstance> plugin;
 };
 } // namespace
@@ -299,9 +306,16 @@ TEST_P(HostedPlugin, TakesMonoAndStereoButNotMonoIntoStereo)
     EXPECT_FALSE(plugin->checkBusesLayoutSupported(layoutOf(Set::mono(), Set::stereo())));
     EXPECT_FALSE(plugin->checkBusesLayoutSupported(layoutOf(Set::stereo(), Set::mono())));
     if (isVst3())
+    {
         EXPECT_TRUE(plugin->checkBusesLayoutSupported(layoutOf(Set::mono(), Set::mono())));
-    else // an LV2 bundle declares its ports once, for the default stereo layout
-        EXPECT_FALSE(plugin->checkBusesLayoutSupported(layoutOf(Set::mono(), Set::mono())));
+        return;
+    }
+    // An LV2 plug-in declares its ports once: mono tracks get the bundle's mono plug-in.
+    EXPECT_FALSE(plugin->checkBusesLayoutSupported(layoutOf(Set::mono(), Set::mono())));
+    auto mono = load(GetParam(), 1);
+    ASSERT_NE(mono, nullptr);
+    EXPECT_TRUE(mono->checkBusesLayoutSupported(layoutOf(Set::mono(), Set::mono())));
+    EXPECT_FALSE(mono->checkBusesLayoutSupported(layoutOf(Set::stereo(), Set::stereo())));
 }
 
 TEST_P(HostedPlugin, SoundsLikeTheProcessorCalledDirectly)
@@ -314,16 +328,14 @@ TEST_P(HostedPlugin, SoundsLikeTheProcessorCalledDirectly)
     for (const auto c : {Case{2, 35.0f}, Case{2, 80.0f}, Case{1, 12.5f}})
     {
         SCOPED_TRACE(juce::String(c.channels) + " channels, knob " + juce::String(c.knob));
-        if (c.channels == 1 && !isVst3())
-            continue;
-        plugin = load(GetParam());
+        plugin = load(GetParam(), c.channels);
         ASSERT_NE(plugin, nullptr);
         ASSERT_TRUE(prepare(*plugin, c.channels));
         setKnob(*plugin, c.knob);
 
         const auto input = drumPart(c.channels, 2.0, -12.0f, 7);
         const auto hosted = render(*plugin, input, false);
-        const auto direct = reference(input, c.knob, "process");
+        const auto direct = reference(input, c.knob, knobSetBeforeTheFirstBlock());
         EXPECT_LE(maxDifference(hosted, direct), 1e-6f);
         EXPECT_GT(maxDifference(hosted, input), 1e-3f) << "the compressor did something";
         EXPECT_EQ(knobOf(*plugin)->getCurrentValueAsText(), juce::String(c.knob));
@@ -371,7 +383,7 @@ TEST_P(HostedPlugin, StateRestoresTheKnobAndTheLearnedLevel)
     EXPECT_EQ(knobOf(*restored)->getCurrentValueAsText(), "62.5");
 
     // The same story told to the processor directly.
-    const auto direct = reference(part, knob, "restore", &learn);
+    const auto direct = reference(part, knob, stateRestoredBeforeTheFirstBlock(), &learn);
     EXPECT_LE(maxDifference(output, direct), 1e-6f);
 
     auto fresh = load(GetParam());

@@ -1,10 +1,17 @@
-// Runs WumpProcessor directly on a planar 32-bit float file, the way the hosting test drives the
+// Runs WumpProcessor directly on a planar 32-bit float file, the way the hosting tests drive the
 // built binaries, so that the two can be compared sample for sample.
 //
-//   wump_reference_render <rate> <channels> <block> <knob> process|bypass|restore <in> <out> [learn]
+//   wump_reference_render <rate> <channels> <block> <knob> <mode> <in> <out> [learn [state-out]]
 //
-// "restore": a first instance hears <learn> at <knob>, its state is saved and restored into a
-// fresh instance (prepared first), which then processes <in>.
+// Modes: "process" (the knob set once the processor is prepared), "start" (the knob set before
+// it is prepared, as a host that sets its controls before the first block), "bypass", and
+// "restore" / "restore-start": a first instance hears <learn> at <knob>, its state is saved (and
+// written to <state-out> when given) and restored into a fresh instance, which then processes
+// <in>; the knob and the state reach each instance after it is prepared, or before.
+//
+//   wump_reference_render base64 <state> <text-out>
+//
+// writes a state as the framework's LV2 wrapper stored it: the framework's base64 text.
 
 #include "engine/WumpProcessor.h"
 
@@ -33,7 +40,7 @@ bool writePlanar(const juce::File& file, const juce::AudioBuffer<float>& buffer)
     return file.replaceWithData(data.getData(), data.getSize());
 }
 
-std::unique_ptr<WumpProcessor> prepared(double rate, int channels, int block)
+std::unique_ptr<WumpProcessor> unprepared(int channels)
 {
     auto p = std::make_unique<WumpProcessor>();
     const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
@@ -41,9 +48,13 @@ std::unique_ptr<WumpProcessor> prepared(double rate, int channels, int block)
     layout.inputBuses.add(set);
     layout.outputBuses.add(set);
     p->setBusesLayout(layout);
-    p->setRateAndBufferSizeDetails(rate, block);
-    p->prepareToPlay(rate, block);
     return p;
+}
+
+void prepare(WumpProcessor& p, double rate, int block)
+{
+    p.setRateAndBufferSizeDetails(rate, block);
+    p.prepareToPlay(rate, block);
 }
 
 void setKnob(WumpProcessor& p, float knob)
@@ -69,10 +80,18 @@ void run(WumpProcessor& p, juce::AudioBuffer<float>& audio, int block, bool bypa
 
 int main(int argc, char** argv)
 {
+    // The text the framework's LV2 wrapper stored for a state.
+    if (argc == 4 && juce::String(argv[1]) == "base64")
+    {
+        juce::MemoryBlock state;
+        return juce::File(argv[2]).loadFileAsData(state) &&
+                       juce::File(argv[3]).replaceWithText(state.toBase64Encoding())
+                   ? 0
+                   : 1;
+    }
     if (argc < 8)
     {
-        std::fprintf(stderr, "usage: %s rate channels block knob process|bypass|restore in out [learn]\n",
-                     argv[0]);
+        std::fprintf(stderr, "usage: %s rate channels block knob mode in out [learn [state-out]]\n", argv[0]);
         return 2;
     }
     juce::ScopedJuceInitialiser_GUI juce;
@@ -84,23 +103,44 @@ int main(int argc, char** argv)
     const juce::String mode(argv[5]);
     auto audio = readPlanar(juce::File(argv[6]), channels);
 
-    auto p = prepared(rate, channels, block);
-    if (mode == "restore")
+    const bool restoring = mode == "restore" || mode == "restore-start";
+    const bool preparedFirst = mode == "process" || mode == "bypass" || mode == "restore";
+    if (!restoring && !preparedFirst && mode != "start")
+        return 2;
+
+    auto p = unprepared(channels);
+    if (restoring)
     {
         if (argc < 9)
             return 2;
         auto learn = readPlanar(juce::File(argv[8]), channels);
+        if (preparedFirst)
+            prepare(*p, rate, block);
         setKnob(*p, knob);
+        if (!preparedFirst)
+            prepare(*p, rate, block);
         run(*p, learn, block, false);
         juce::MemoryBlock state;
         p->getStateInformation(state);
+        if (argc > 9 && !juce::File(argv[9]).replaceWithData(state.getData(), state.getSize()))
+            return 1;
 
-        p = prepared(rate, channels, block);
+        p = unprepared(channels);
+        if (preparedFirst)
+            prepare(*p, rate, block);
         p->setStateInformation(state.getData(), (int) state.getSize());
+        if (!preparedFirst)
+            prepare(*p, rate, block);
+    }
+    else if (preparedFirst)
+    {
+        prepare(*p, rate, block);
+        setKnob(*p, knob);
     }
     else
     {
         setKnob(*p, knob);
+        prepare(*p, rate, block);
     }
 
     run(*p, audio, block, mode == "bypass");

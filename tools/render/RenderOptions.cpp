@@ -1,29 +1,11 @@
 #include "tools/render/RenderOptions.h"
 
-#include <cmath>
+#include "tools/common/NumberText.h"
 
 namespace
 {
-// A number in the C locale that uses the whole text: "1e3" and "35.5" pass, "35x" and "" do not.
-bool parseNumber(const juce::String& text, double& value)
-{
-    const auto s = text.trim();
-    if (s.isEmpty())
-        return false;
-    const auto utf8 = s.toStdString();
-    char* end = nullptr;
-    value = std::strtod(utf8.c_str(), &end);
-    return end != nullptr && *end == '\0' && std::isfinite(value);
-}
-
-bool parseInteger(const juce::String& text, int& value)
-{
-    double d = 0.0;
-    if (!parseNumber(text, d) || d != std::floor(d) || std::abs(d) > 1.0e9)
-        return false;
-    value = (int) d;
-    return true;
-}
+using tools::parseInteger;
+using tools::parseNumber;
 
 RenderFailure bad(const juce::String& text)
 {

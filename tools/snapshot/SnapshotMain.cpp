@@ -2,6 +2,7 @@
 #include "editor/WumpEditor.h"
 #include "engine/WumpProcessor.h"
 #include "tools/snapshot/DrumPattern.h"
+#include "tools/snapshot/SnapshotOptions.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -68,70 +69,40 @@ juce::Image snapshot(const Settings& settings, bool& scene)
     return editor.createComponentSnapshot(editor.getLocalBounds(), true, settings.scale);
 }
 
-void usage()
-{
-    std::cerr
-        << "usage: wump-snapshot [-o out.png] [--knob 0..100] [--size WxH] [--scale 1..3]\n"
-           "                     [--seconds N] [--silence S]\n"
-           "  Renders the editor offscreen. --seconds feeds N seconds of generated drums through the\n"
-           "  processor with a scene tick every 1/60 s; --silence then lets S seconds pass without audio;\n"
-           "  --sheet renders the six castle stages (knob 0, 20, 35, 50, 75, 100) side by side;\n"
-           "  --plain leaves one scene layer out of the art, which shows the plain face.\n";
-}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    juce::ScopedJuceInitialiser_GUI gui;
-
-    juce::String output = "wump-snapshot.png";
-    float knob = 35.0f, scale = 1.0f;
-    double seconds = 0.0, silence = 0.0;
-    int width = 560, height = 420;
-    bool sheet = false, plain = false;
-
+    juce::StringArray args;
     for (int i = 1; i < argc; ++i)
+        args.add(juce::String::fromUTF8(argv[i]));
+    SnapshotOptions options;
+    const auto error = SnapshotOptions::parse(args, juce::File::getCurrentWorkingDirectory(), options);
+    if (error.isNotEmpty())
     {
-        const juce::String arg(argv[i]);
-        const bool hasValue = i + 1 < argc;
-        if ((arg == "-o" || arg == "--output") && hasValue)
-            output = argv[++i];
-        else if (arg == "--knob" && hasValue)
-            knob = juce::jlimit(0.0f, 100.0f, (float) juce::String(argv[++i]).getDoubleValue());
-        else if (arg == "--scale" && hasValue)
-            scale = juce::jlimit(0.25f, 4.0f, (float) juce::String(argv[++i]).getDoubleValue());
-        else if (arg == "--seconds" && hasValue)
-            seconds = std::max(0.0, juce::String(argv[++i]).getDoubleValue());
-        else if (arg == "--silence" && hasValue)
-            silence = std::max(0.0, juce::String(argv[++i]).getDoubleValue());
-        else if (arg == "--sheet")
-            sheet = true;
-        else if (arg == "--plain")
-            plain = true;
-        else if (arg == "--size" && hasValue)
-        {
-            const juce::String size(argv[++i]);
-            width = std::max(1, size.upToFirstOccurrenceOf("x", false, true).getIntValue());
-            height = std::max(1, size.fromFirstOccurrenceOf("x", false, true).getIntValue());
-        }
-        else
-        {
-            usage();
-            return arg == "-h" || arg == "--help" ? 0 : 2;
-        }
+        std::cerr << "wump-snapshot: " << error << "\n";
+        return SnapshotOptions::badOption;
+    }
+    if (options.help)
+    {
+        std::cout << SnapshotOptions::helpText();
+        return 0;
     }
 
-    std::vector<float> knobs{knob};
-    if (sheet)
+    juce::ScopedJuceInitialiser_GUI gui;
+    std::vector<float> knobs{options.knob};
+    if (options.sheet)
         knobs = {0.0f, 20.0f, 35.0f, 50.0f, 75.0f, 100.0f};
 
     std::vector<juce::Image> pictures;
     bool scene = true;
     for (const float k : knobs)
-        pictures.push_back(snapshot({k, scale, seconds, silence, width, height, plain}, scene));
+        pictures.push_back(snapshot({k, options.scale, options.seconds, options.silence, options.width,
+                                     options.height, options.plain},
+                                    scene));
 
     juce::Image image = pictures.front();
-    if (sheet)
+    if (options.sheet)
     {
         // Three across, two down: the castle's six stages.
         const int w = pictures.front().getWidth(), h = pictures.front().getHeight();
@@ -141,7 +112,7 @@ int main(int argc, char** argv)
             g.drawImageAt(pictures[i], (int) (i % 3) * w, (int) (i / 3) * h);
     }
 
-    juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile(output);
+    const auto& file = options.output;
     file.deleteFile();
     juce::FileOutputStream stream(file);
     if (!stream.openedOk() || !juce::PNGImageFormat().writeImageToStream(image, stream))

@@ -1,0 +1,111 @@
+#include "tools/snapshot/SnapshotOptions.h"
+
+#include "tools/common/NumberText.h"
+
+juce::String SnapshotOptions::parse(const juce::StringArray& args, const juce::File& base,
+                                    SnapshotOptions& out)
+{
+    out = SnapshotOptions();
+    out.output = base.getChildFile("wump-snapshot.png");
+
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto arg = args[i];
+        juce::String value;
+        auto next = [&]
+        {
+            if (i + 1 >= args.size())
+                return false;
+            value = args[++i];
+            return true;
+        };
+        double number = 0.0;
+
+        if (arg == "-h" || arg == "--help")
+        {
+            out.help = true;
+        }
+        else if (arg == "-o" || arg == "--output")
+        {
+            if (!next() || value.isEmpty())
+                return arg + " needs a file name";
+            out.output = base.getChildFile(value);
+        }
+        else if (arg == "--knob")
+        {
+            if (!next())
+                return "--knob needs a value from 0 to 100";
+            if (!tools::parseNumber(value, number) || number < 0.0 || number > 100.0)
+                return "--knob " + value + ": the knob goes from 0 to 100";
+            out.knob = (float) number;
+        }
+        else if (arg == "--scale")
+        {
+            if (!next())
+                return "--scale needs a pixel scale from 1 to 3";
+            if (!tools::parseNumber(value, number) || number < 1.0 || number > 3.0)
+                return "--scale " + value + ": the pixel scale goes from 1 to 3";
+            out.scale = (float) number;
+        }
+        else if (arg == "--seconds" || arg == "--silence")
+        {
+            if (!next())
+                return arg + " needs a time in seconds";
+            if (!tools::parseNumber(value, number) || number < 0.0 || number > maxSeconds)
+                return arg + " " + value + ": expected seconds from 0 to " + juce::String((int) maxSeconds);
+            (arg == "--seconds" ? out.seconds : out.silence) = number;
+        }
+        else if (arg == "--size")
+        {
+            if (!next())
+                return "--size needs a size WxH";
+            const auto w = value.upToFirstOccurrenceOf("x", false, false);
+            const auto h = value.fromFirstOccurrenceOf("x", false, false);
+            if (!value.containsChar('x') || !tools::parseInteger(w, out.width) ||
+                !tools::parseInteger(h, out.height) || out.width < 1 || out.height < 1 ||
+                out.width > maxSide || out.height > maxSide)
+                return "--size " + value + ": expected WxH, each from 1 to " + juce::String(maxSide) +
+                       " pixels";
+        }
+        else if (arg == "--sheet")
+        {
+            out.sheet = true;
+        }
+        else if (arg == "--plain")
+        {
+            out.plain = true;
+        }
+        else
+        {
+            return (arg.startsWith("-") ? "unknown option " : "unexpected argument ") + arg +
+                   " (see wump-snapshot --help)";
+        }
+    }
+    return {};
+}
+
+juce::String SnapshotOptions::helpText()
+{
+    return R"(usage: wump-snapshot [-o out.png] [--knob 0..100] [--size WxH] [--scale 1..3]
+                     [--seconds N] [--silence S] [--sheet] [--plain]
+
+Renders the editor offscreen to a PNG (default wump-snapshot.png).
+
+  -o, --output FILE  where to write the picture
+  --knob V           knob position, 0..100 (default 35)
+  --size WxH         editor size in pixels, each side 1..4096 (default 560x420)
+  --scale S          pixel scale of the picture, 1..3 (default 1)
+  --seconds N        feed N seconds of generated drums through the processor first,
+                     with a scene tick every 1/60 s (0..600)
+  --silence S        then let S seconds pass without audio (0..600)
+  --sheet            the six castle stages (knob 0, 20, 35, 50, 75, 100), three by two
+  --plain            the plain face, shown when scene art is missing: one scene layer
+                     is left out of the art
+  -h, --help         this text
+
+exit codes:
+  0    done
+  1    the picture could not be written
+  2    bad option or option value
+)";
+}
