@@ -10,6 +10,17 @@
 
 using namespace fetcircuit;
 
+namespace
+{
+// The second threshold's ratio, 10^0.4: asked at every step of a knob ramp, so computed once (the
+// first time in prepare, off the audio thread).
+double thresholdRatio() noexcept
+{
+    static const double ratio = FastMath::pow(10.0, 0.4);
+    return ratio;
+}
+} // namespace
+
 FetCompressor::FetCompressor()
 {
     for (int p = 0; p < modelLanes; ++p)
@@ -106,7 +117,7 @@ void FetCompressor::prepare(double fs, int channels)
         const KnobSettings s = settingsFor(10.0 * point, -24.0);
         models.scGain[p] = s.sidechainOhms / 10000.0 + 1.0;
         models.threshold[p] = FastMath::pow(models.scGain[p], 0.416);
-        models.threshold2[p] = FastMath::pow(10.0, 0.4) * models.threshold[p];
+        models.threshold2[p] = thresholdRatio() * models.threshold[p];
         models.knee[p] = 0.329 * models.threshold[p];
         models.knee2[p] = 0.329 * models.threshold2[p];
         models.driveGain[p] = FastMath::pow(10.0, s.driveDb / 20.0);
@@ -307,7 +318,7 @@ void FetCompressor::installSettings(const KnobSettings& s, bool deferOutputGain)
     peakGain = 10001.0;
     outputGainDb = s.outputTrimDb;
     settingsChanged = true;
-    threshold2 = FastMath::pow(10.0, 0.4) * threshold;
+    threshold2 = thresholdRatio() * threshold;
 }
 
 void FetCompressor::setInputGainDb(double d)
