@@ -1,6 +1,5 @@
 #include "base/SimdDispatch.h"
 
-#include <atomic>
 #include <initializer_list>
 #include <cstring>
 
@@ -81,11 +80,17 @@ SimdLevel detect() noexcept
     return SimdLevel::scalar;
 #endif
 }
-
-// Constant-initialised, so that code running before main (another file's statics) sees no limit.
-constexpr int noLimit = -1;
-std::atomic<int> activeLevel{noLimit};
 } // namespace
+
+std::atomic<int> SimdDispatch::current{-1};
+
+SimdLevel SimdDispatch::settle() noexcept
+{
+    // A limit set meanwhile wins over the detected level.
+    int expected = -1;
+    current.compare_exchange_strong(expected, (int) detected(), std::memory_order_relaxed);
+    return (SimdLevel) current.load(std::memory_order_relaxed);
+}
 
 SimdLevel SimdDispatch::levelFromX86Features(uint32_t leaf1Ecx, uint32_t leaf7Ebx, uint64_t xcr0) noexcept
 {
@@ -105,12 +110,6 @@ SimdLevel SimdDispatch::detected() noexcept
     return level;
 }
 
-SimdLevel SimdDispatch::active() noexcept
-{
-    const int level = activeLevel.load(std::memory_order_relaxed);
-    return level == noLimit ? detected() : (SimdLevel) level;
-}
-
 SimdLevel SimdDispatch::limitTo(SimdLevel level) noexcept
 {
     const SimdLevel best = detected();
@@ -119,19 +118,14 @@ SimdLevel SimdDispatch::limitTo(SimdLevel level) noexcept
         chosen = best;
     else if (rank(level) == 1)
         chosen = best == SimdLevel::avx2 ? SimdLevel::sse2 : best;
-    activeLevel.store((int) chosen, std::memory_order_relaxed);
+    current.store((int) chosen, std::memory_order_relaxed);
     return chosen;
 }
 
 SimdLevel SimdDispatch::removeLimit() noexcept
 {
-    activeLevel.store(noLimit, std::memory_order_relaxed);
+    current.store((int) detected(), std::memory_order_relaxed);
     return detected();
-}
-
-bool SimdDispatch::hasFusedMultiplyAdd(SimdLevel level) noexcept
-{
-    return level == SimdLevel::avx2 || level == SimdLevel::neon;
 }
 
 const char* SimdDispatch::name(SimdLevel level) noexcept

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 // Which vector instructions this build can use at all: x86-64 always has SSE2 and may have AVX2;
@@ -28,8 +29,13 @@ class SimdDispatch
 public:
     // The best level this processor and its operating system support.
     static SimdLevel detected() noexcept;
-    // The level to run now: the detected one, or the best one at or below the limit.
-    static SimdLevel active() noexcept;
+    // The level to run now: the detected one, or the best one at or below the limit. Inline, as the
+    // maths functions ask it at every call: one relaxed load once the level is settled.
+    static SimdLevel active() noexcept
+    {
+        const int level = current.load(std::memory_order_relaxed);
+        return level >= 0 ? (SimdLevel) level : settle();
+    }
 
     // Runs at most `level` from now on: scalar, then the baseline vectors (SSE2 or NEON), then AVX2.
     // A level this machine lacks stands for the best one below it. Returns the level now active.
@@ -37,7 +43,10 @@ public:
     static SimdLevel removeLimit() noexcept;
 
     // Whether code at this level may use fused multiply-adds (for exact products, never to round).
-    static bool hasFusedMultiplyAdd(SimdLevel level) noexcept;
+    static bool hasFusedMultiplyAdd(SimdLevel level) noexcept
+    {
+        return level == SimdLevel::avx2 || level == SimdLevel::neon;
+    }
 
     static const char* name(SimdLevel level) noexcept;
     // "scalar", "sse2", "avx2" or "neon"; false for anything else.
@@ -46,5 +55,11 @@ public:
     // The x86 level from the processor's feature words (CPUID leaf 1 ECX, leaf 7 EBX, and XCR0, the
     // register state the operating system saves); separate from reading them so that it can be tested.
     static SimdLevel levelFromX86Features(uint32_t leaf1Ecx, uint32_t leaf7Ebx, uint64_t xcr0) noexcept;
+
+private:
+    // The active level, or -1 until the first call settles it on the detected one. Constant-
+    // initialised, so that code running before main (another file's statics) finds it ready.
+    static std::atomic<int> current;
+    static SimdLevel settle() noexcept;
 };
 } // namespace base

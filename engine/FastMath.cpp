@@ -1,8 +1,12 @@
 #include "engine/FastMath.h"
 
+#include "base/Compiler.h"
+#include "base/SimdDispatch.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -24,13 +28,13 @@ inline double fromBits(uint64_t b) noexcept
 }
 
 // Exact product a*b = hi + lo: with a fused multiply-add where the processor has one, else by
-// Dekker's splitting. Both give the same, exact, pair.
+// Dekker's splitting. Both give the same, exact, pair; nothing here rounds through a fused step.
 template <bool Fma> inline void twoProduct(double a, double b, double& hi, double& lo) noexcept
 {
     hi = a * b;
     if constexpr (Fma)
     {
-        lo = __builtin_fma(a, b, -hi);
+        lo = std::fma(a, b, -hi);
     }
     else
     {
@@ -526,8 +530,9 @@ constexpr double ln10Lo = -0x1.f48ad494ea3e9p-53;
 constexpr double invLn10Hi = 0x1.bcb7b1526e50ep-2;
 constexpr double invLn10Lo = 0x1.95355baaafad3p-57;
 
-// e^(hi + lo) for |hi| < 700.
-inline double expDouble(double hi, double lo) noexcept
+// e^(hi + lo) = (rh + rl) * 2^e for |hi| < 700, before the last rounding: rh is a table value,
+// rl the small rest.
+inline void expParts(double hi, double lo, double& rh, double& rl, int64_t& e) noexcept
 {
     constexpr double shifter = 0x1.8p52;
     const double kShifted = hi * invLn2N + shifter;
@@ -537,10 +542,38 @@ inline double expDouble(double hi, double lo) noexcept
     const double r2 = r * r;
     const double p = r + r2 * ((0.5 + r * (1.0 / 6.0)) + r2 * (1.0 / 24.0 + r * (1.0 / 120.0)));
     const int j = (int) (ki & (tableSize - 1));
-    const int64_t e = ki >> tableBits;
-    const double t = expHi[j];
-    const double v = t + (t * p + expLo[j]);
-    return v * fromBits((uint64_t) (e + 1023) << 52);
+    e = ki >> tableBits;
+    rh = expHi[j];
+    rl = rh * p + expLo[j];
+}
+
+// e^(hi + lo) for |hi| < 700.
+inline double expDouble(double hi, double lo) noexcept
+{
+    double rh, rl;
+    int64_t e;
+    expParts(hi, lo, rh, rl, e);
+    return (rh + rl) * fromBits((uint64_t) (e + 1023) << 52);
+}
+
+// e^(hi + lo) for any hi: past the table's range the power of two is applied in two steps (so a
+// result near overflow or in the subnormal range is still formed by plain arithmetic).
+inline double expAnywhere(double hi, double lo) noexcept
+{
+    if (std::abs(hi) < 700.0)
+        return expDouble(hi, lo);
+    if (hi != hi)
+        return hi;
+    if (hi > 709.8)
+        return std::numeric_limits<double>::infinity();
+    if (hi < -745.2)
+        return 0.0;
+    // e^(hi + lo) = e^(hi -+ 64 ln 2 + lo) * 2^(+-64); 64 ln2Hi is exact, and its difference is
+    // carried in the low part.
+    const double shift = hi > 0.0 ? 64.0 : -64.0;
+    double sh, se;
+    twoSum(hi, -shift * ln2Hi, sh, se);
+    return expDouble(sh, (lo + se) - shift * ln2Lo) * (hi > 0.0 ? 0x1p64 : 0x1p-64);
 }
 
 // ln x = hi + lo for finite x > 0 that is not subnormal.
@@ -573,12 +606,10 @@ template <bool Fma> inline double powBody(double x, double y) noexcept
     double zh, zl;
     twoProduct<Fma>(y, lh, zh, zl);
     zl += y * ll;
-    if (!(std::abs(zh) < 700.0))
-        return std::pow(x, y);
-    return expDouble(zh, zl);
+    return expAnywhere(zh, zl);
 }
 
-__attribute__((target("fma"))) double powFma(double x, double y) noexcept
+WUMP_FMA_FUNCTION double powFma(double x, double y) noexcept
 {
     return powBody<true>(x, y);
 }
@@ -962,7 +993,7 @@ template <bool Fma> inline double pow1062Body(double x) noexcept
     double r;
     if constexpr (Fma)
     {
-        r = __builtin_fma(m, powInvC[j], -1.0);
+        r = std::fma(m, powInvC[j], -1.0);
     }
     else
     {
@@ -984,7 +1015,7 @@ template <bool Fma> inline double pow1062Body(double x) noexcept
     return wh + (wl + wh * q);
 }
 
-__attribute__((target("fma"))) double pow1062Fma(double x) noexcept
+WUMP_FMA_FUNCTION double pow1062Fma(double x) noexcept
 {
     return pow1062Body<true>(x);
 }
@@ -1002,7 +1033,7 @@ template <bool Fma> inline double exp10Body(double x) noexcept
     return expDouble(zh, zl);
 }
 
-__attribute__((target("fma"))) double exp10Fma(double x) noexcept
+WUMP_FMA_FUNCTION double exp10Fma(double x) noexcept
 {
     return exp10Body<true>(x);
 }
@@ -1021,7 +1052,7 @@ template <bool Fma> inline double log10Body(double x) noexcept
     return ph + (pl + (lh * invLn10Lo + ll * invLn10Hi));
 }
 
-__attribute__((target("fma"))) double log10Fma(double x) noexcept
+WUMP_FMA_FUNCTION double log10Fma(double x) noexcept
 {
     return log10Body<true>(x);
 }
@@ -1031,26 +1062,143 @@ double log10Plain(double x) noexcept
     return log10Body<false>(x);
 }
 
-bool cpuHasFma() noexcept
+// Double-double arithmetic for the functions that are only computed when the sample rate changes:
+// accurate far beyond a double, so their results are the correctly rounded ones but for the rarest
+// arguments, and plain arithmetic throughout (Dekker's products, no fused steps).
+struct DoubleDouble
 {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("fma");
+    double hi, lo;
+};
+
+inline DoubleDouble normalised(double hi, double lo) noexcept
+{
+    const double s = hi + lo;
+    return {s, lo - (s - hi)};
 }
 
-const bool hasFma = cpuHasFma();
-bool useFma = hasFma;
+inline DoubleDouble operator+(DoubleDouble a, DoubleDouble b) noexcept
+{
+    double s, e;
+    twoSum(a.hi, b.hi, s, e);
+    return normalised(s, e + (a.lo + b.lo));
+}
+
+inline DoubleDouble operator*(DoubleDouble a, DoubleDouble b) noexcept
+{
+    double p, e;
+    twoProduct<false>(a.hi, b.hi, p, e);
+    return normalised(p, e + (a.hi * b.lo + a.lo * b.hi));
+}
+
+inline DoubleDouble operator/(DoubleDouble a, double b) noexcept
+{
+    const double q = a.hi / b;
+    double p, e;
+    twoProduct<false>(q, b, p, e);
+    return normalised(q, (((a.hi - p) - e) + a.lo) / b);
+}
+
+inline DoubleDouble operator/(DoubleDouble a, DoubleDouble b) noexcept
+{
+    const double q1 = a.hi / b.hi;
+    const DoubleDouble r1 = a + DoubleDouble{-q1, 0.0} * b;
+    const double q2 = r1.hi / b.hi;
+    const DoubleDouble r2 = r1 + DoubleDouble{-q2, 0.0} * b;
+    const double q3 = r2.hi / b.hi;
+    return DoubleDouble{q1, 0.0} + DoubleDouble{q2, q3};
+}
+
+// sin r and cos r for |r| <= pi/4 by their series in nested form, to about 2^-100.
+inline void sinCos(DoubleDouble r, DoubleDouble& sine, DoubleDouble& cosine) noexcept
+{
+    const DoubleDouble z = r * r;
+    const DoubleDouble minusZ{-z.hi, -z.lo};
+    DoubleDouble s{1.0, 0.0}, c{1.0, 0.0};
+    for (int n = 14; n >= 1; --n)
+    {
+        s = DoubleDouble{1.0, 0.0} + (minusZ * s) / (double) ((2 * n) * (2 * n + 1));
+        c = DoubleDouble{1.0, 0.0} + (minusZ * c) / (double) ((2 * n - 1) * (2 * n));
+    }
+    sine = r * s;
+    cosine = c;
+}
+
+// pi/2 in three pieces of 33, 33 and 53 bits (so that k times either of the first two is exact
+// for |k| < 2^20).
+constexpr double halfPi1 = 0x1.921fb544p+0;
+constexpr double halfPi2 = 0x1.0b4611a6p-34;
+constexpr double halfPi3 = 0x1.3198a2e037073p-69;
+constexpr double twoOverPi = 0x1.45f306dc9c883p-1;
+
+inline bool useFusedProducts() noexcept
+{
+    return base::SimdDispatch::hasFusedMultiplyAdd(base::SimdDispatch::active());
+}
 
 inline bool normalPositive(double x) noexcept
 {
     return x >= 0x1p-1022 && x <= 0x1.fffffffffffffp1023;
+}
+
+inline bool isOddInteger(double y) noexcept
+{
+    // Beyond 2^53 every double is even.
+    return std::abs(y) < 0x1p53 && std::floor(y) == y && std::floor(y * 0.5) != y * 0.5;
+}
+
+// ln x as a pair for a subnormal x > 0: ln(x 2^64) - 64 ln 2.
+inline void subnormalLog(double x, double& hi, double& lo) noexcept
+{
+    double lh, ll;
+    logDouble<false>(x * 0x1p64, lh, ll);
+    double s, e;
+    twoSum(lh, -64.0 * ln2Hi, s, e);
+    hi = s;
+    lo = (e + ll) - 64.0 * ln2Lo;
+}
+
+// The cases of pow that the fast path leaves out, by the rules of C's pow.
+double powSpecial(double x, double y) noexcept
+{
+    if (y == 0.0 || x == 1.0)
+        return 1.0;
+    if (x != x || y != y)
+        return x + y;
+    const double ax = std::abs(x);
+    if (std::isinf(y))
+    {
+        if (ax == 1.0)
+            return 1.0;
+        return (ax < 1.0) == (y > 0.0) ? 0.0 : std::numeric_limits<double>::infinity();
+    }
+    const bool negate = std::signbit(x) && isOddInteger(y);
+    if (x < 0.0 && std::floor(y) != y)
+        return std::numeric_limits<double>::quiet_NaN();
+    double magnitude;
+    if (ax == 0.0)
+        magnitude = y > 0.0 ? 0.0 : std::numeric_limits<double>::infinity();
+    else if (std::isinf(ax))
+        magnitude = y > 0.0 ? std::numeric_limits<double>::infinity() : 0.0;
+    else
+    {
+        double lh, ll;
+        if (ax < 0x1p-1022)
+            subnormalLog(ax, lh, ll);
+        else
+            logDouble<false>(ax, lh, ll);
+        double zh, zl;
+        twoProduct<false>(y, lh, zh, zl);
+        magnitude = expAnywhere(zh, zl + y * ll);
+    }
+    return negate ? -magnitude : magnitude;
 }
 } // namespace
 
 double FastMath::pow(double x, double y) noexcept
 {
     if (!normalPositive(x) || !std::isfinite(y))
-        return std::pow(x, y);
-    return useFma ? powFma(x, y) : powPlain(x, y);
+        return powSpecial(x, y);
+    return useFusedProducts() ? powFma(x, y) : powPlain(x, y);
 }
 
 double FastMath::pow1062(double x) noexcept
@@ -1058,24 +1206,93 @@ double FastMath::pow1062(double x) noexcept
     // The tables cover 2^-128 <= x < 2^128; the rest (and 0, negatives, NaN) takes the general path.
     if ((bitsOf(x) >> 52) - 895 >= 256)
         return FastMath::pow(x, 1.062);
-    return useFma ? pow1062Fma(x) : pow1062Plain(x);
+    return useFusedProducts() ? pow1062Fma(x) : pow1062Plain(x);
 }
 
 double FastMath::exp10(double x) noexcept
 {
     if (!(std::abs(x) < 300.0))
-        return std::pow(10.0, x);
-    return useFma ? exp10Fma(x) : exp10Plain(x);
+    {
+        double zh, zl;
+        twoProduct<false>(x, ln10Hi, zh, zl);
+        return expAnywhere(zh, zl + x * ln10Lo);
+    }
+    return useFusedProducts() ? exp10Fma(x) : exp10Plain(x);
 }
 
 double FastMath::log10(double x) noexcept
 {
     if (!normalPositive(x))
-        return std::log10(x);
-    return useFma ? log10Fma(x) : log10Plain(x);
+    {
+        if (x != x || x < 0.0)
+            return std::numeric_limits<double>::quiet_NaN();
+        if (x == 0.0)
+            return -std::numeric_limits<double>::infinity();
+        if (std::isinf(x))
+            return x;
+        double lh, ll;
+        subnormalLog(x, lh, ll);
+        double ph, pl;
+        twoProduct<false>(lh, invLn10Hi, ph, pl);
+        return ph + (pl + (lh * invLn10Lo + ll * invLn10Hi));
+    }
+    return useFusedProducts() ? log10Fma(x) : log10Plain(x);
 }
 
-void FastMath::setFmaEnabled(bool enabled) noexcept
+double FastMath::exp(double x) noexcept
 {
-    useFma = enabled && hasFma;
+    return expAnywhere(x, 0.0);
+}
+
+double FastMath::expm1(double x) noexcept
+{
+    if (x == 0.0 || x != x)
+        return x + x; // keeps -0, and NaN
+    if (x < -40.0)
+        return -1.0; // e^x is then below half an ulp of 1
+    if (!(x < 700.0))
+        return expAnywhere(x, 0.0);
+    if (std::abs(x) < 0.35)
+    {
+        // Small arguments, where e^x - 1 cancels: the series x (1 + x/2 (1 + x/3 (...))) in
+        // double-double, to terms far below the last bit.
+        DoubleDouble s{1.0, 0.0};
+        for (int n = 22; n >= 2; --n)
+            s = DoubleDouble{1.0, 0.0} + (DoubleDouble{x, 0.0} * s) / (double) n;
+        const DoubleDouble r = DoubleDouble{x, 0.0} * s;
+        return r.hi + r.lo;
+    }
+    // (rh - 1) exactly as a pair, plus the rest, all scaled by the power of two: one rounding.
+    double rh, rl;
+    int64_t e;
+    expParts(x, 0.0, rh, rl, e);
+    const double scale = fromBits((uint64_t) (e + 1023) << 52);
+    double s, err;
+    twoSum(rh * scale, -1.0, s, err);
+    return s + (err + rl * scale);
+}
+
+double FastMath::tan(double x) noexcept
+{
+    if (!std::isfinite(x))
+        return x - x; // NaN for infinities
+    if (std::abs(x) < 0x1p-27)
+        return x; // x^3/3 is below half an ulp of x
+    DoubleDouble r{x, 0.0};
+    double k = 0.0;
+    if (std::abs(x) > 0.7853981633974483)
+    {
+        // The nearest multiple of pi/2, by the 1.5 * 2^52 rounding trick; exact for |k| < 2^20,
+        // and still the same bits everywhere (if less accurate) beyond.
+        k = (x * twoOverPi + 0x1.8p52) - 0x1.8p52;
+        const double t = x - k * halfPi1;
+        double s, e;
+        twoSum(t, -k * halfPi2, s, e);
+        r = normalised(s, e - k * halfPi3);
+    }
+    DoubleDouble sine, cosine;
+    sinCos(r, sine, cosine);
+    const bool odd = std::floor(k * 0.5) != k * 0.5;
+    const DoubleDouble q = odd ? DoubleDouble{-cosine.hi, -cosine.lo} / sine : sine / cosine;
+    return q.hi + q.lo;
 }

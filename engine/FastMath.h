@@ -1,9 +1,16 @@
 #pragma once
 
-// pow, 10^x and log10 for the compressor's per-sample paths: a table-driven logarithm and
-// exponential carried in double-double, so that each result is within one unit in the last
-// place (about half a unit typically). Arguments outside the normal positive range, and
-// results near overflow or underflow, fall back to the standard library.
+// The engine's own maths, so that nothing a platform's library computes reaches the output: the
+// same bits on every processor and operating system, and on every vector path.
+//
+// pow, 10^x, log10 and x^1.062 run on the per-sample paths: a table-driven logarithm and
+// exponential carried in double-double, within one unit in the last place (about half a unit
+// typically). exp, expm1 and tan are only needed when the sample rate changes; exp and expm1 use
+// the same exponential, tan is evaluated in double-double. Special arguments (zeros, infinities,
+// NaN, subnormals, overflow) follow the rules of C's functions.
+//
+// Where the processor has fused multiply-adds (base::SimdDispatch), the exact products use them;
+// the results are the same without.
 class FastMath
 {
 public:
@@ -13,7 +20,7 @@ public:
     static double exp10(double x) noexcept;
     static double log10(double x) noexcept;
 
-    // The exact products use a fused multiply-add where the processor has one; the results are
-    // the same without it. For tests that check exactly that.
-    static void setFmaEnabled(bool enabled) noexcept;
+    static double exp(double x) noexcept;
+    static double expm1(double x) noexcept;
+    static double tan(double x) noexcept;
 };

@@ -69,10 +69,15 @@ public:
     // Test access to the model sidechain voltages that moveStateToKnob interpolates.
     void setModelSidechain(int point, double c1, double c2, double peak) noexcept;
     void setSidechain(double c1, double c2, double peak) noexcept;
-    // The models run four at a time where the processor allows it; both paths give the same bits.
-    void setVectorKernels(bool enabled) noexcept;
-
 private:
+    // The per-sample loop on one instruction set's vector lanes (FetCompressorKernel.h); every set
+    // gives the same bits, and process() runs the one base::SimdDispatch makes active.
+    template <class LaneSet> struct Kernel;
+    void processScalar(float* const* channels, int numChannels, int numSamples) noexcept;
+    void processSse2(float* const* channels, int numChannels, int numSamples) noexcept;
+    void processAvx2(float* const* channels, int numChannels, int numSamples) noexcept;
+    void processNeon(float* const* channels, int numChannels, int numSamples) noexcept;
+
     // Both channels side by side (lane 0, lane 1; lane 1 idles in mono), so that their identical
     // filter chains run as one.
     struct alignas(16) Lanes
@@ -133,17 +138,12 @@ private:
         bool active;
         double alpha, beta;
     };
-    void runModels(const ModelInputs& in, int phase) noexcept;
-    void runModelsScalar(const ModelInputs& in) noexcept;
     struct SidechainState
     {
         double c1, c2, peak;
     };
-    double gainElement(double d, SidechainState& sc) const noexcept;
-    void timingStep(double u, SidechainState& sc) const noexcept;
-    void learnPartLevel(const float* const* channels, int numChannels, int i);
-    ModelInputs modelKnobPoints(const float* const* channels, int numChannels, int i, double inputPeak);
-    void correctionTick(bool changed);
+    // The learner's work at the end of each 50 ms window.
+    void closeWindow() noexcept;
     void updateCorrections();
     void updateOutputGain();
     void refreshModelGains() noexcept;
@@ -202,7 +202,6 @@ private:
     {
         double v[modelLanes], n[modelLanes], f[modelLanes], rho[modelLanes];
     } modelScratch{};
-    bool vectorKernels = true;
     TimingStep releaseStep, chargeStep;
     double timingHM = 0.0, timingHG2 = 0.0, timingOnePlusO = 1.0, timingOneMinusO = 1.0;
     double timingA12 = 0.0, timingA21 = 0.0;

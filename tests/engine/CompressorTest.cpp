@@ -1,3 +1,4 @@
+#include "base/SimdDispatch.h"
 #include "engine/FetCompressor.h"
 #include "tests/engine/DrumSignal.h"
 #include "tests/engine/ReferenceCompressor.h"
@@ -46,6 +47,20 @@ void run(Compressor& c, Buffers& b, const std::vector<int>& blocks, double knob)
         c.process(p.data(), (int) p.size(), len);
         pos += len;
     }
+}
+
+// Every vector path this machine runs, scalar first.
+std::vector<base::SimdLevel> machineLevels()
+{
+    std::vector<base::SimdLevel> levels;
+    for (auto l : {base::SimdLevel::scalar, base::SimdLevel::sse2, base::SimdLevel::avx2})
+    {
+        const auto chosen = base::SimdDispatch::limitTo(l);
+        if (levels.empty() || levels.back() != chosen)
+            levels.push_back(chosen);
+    }
+    base::SimdDispatch::removeLimit();
+    return levels;
 }
 
 double rms(const std::vector<float>& x, size_t from, size_t to)
@@ -525,61 +540,75 @@ class MatchesReference : public ::testing::TestWithParam<ReferenceCase>
 {
 };
 
+// The engine at every vector level against the reference; and one engine that changes level at
+// every block, which must not notice.
 TEST_P(MatchesReference, BitForBit)
 {
     const auto& k = GetParam();
     const int total = (int) (k.fs * 3.0);
     const auto input = k.stepHeight > 0.0f ? steps(k.fs, total, k.channels, k.stepHeight)
                                            : drumsignal::make(k.fs, total, k.channels, 1.0f, 11);
-    Buffers a = input, b = input, c = input;
-    FetCompressor engine, scalar;
+    const auto levels = machineLevels();
+    const size_t numEngines = levels.size() + 1;
+    std::vector<Buffers> out(numEngines, input);
+    Buffers ref = input;
+    std::vector<FetCompressor> engines(numEngines);
     ReferenceCompressor reference;
-    engine.prepare(k.fs, k.channels);
-    scalar.setVectorKernels(false);
-    scalar.prepare(k.fs, k.channels);
+    for (auto& e : engines)
+        e.prepare(k.fs, k.channels);
     reference.prepare(k.fs, k.channels);
     size_t block = 0;
     for (int pos = 0; pos < total; ++block)
     {
         const int len = std::min(k.blocks[block % k.blocks.size()], total - pos);
         const double knob = k.knobs[block % k.knobs.size()];
-        auto pa = pointers(a, pos);
-        auto pb = pointers(b, pos);
-        auto pc = pointers(c, pos);
-        if (k.bypassEvery7th && block % 7 == 3)
+        const bool bypass = k.bypassEvery7th && block % 7 == 3;
+        for (size_t e = 0; e < numEngines; ++e)
         {
-            engine.processBypassed(pa.data(), k.channels, len);
-            scalar.processBypassed(pc.data(), k.channels, len);
-            reference.processBypassed(pb.data(), k.channels, len);
+            base::SimdDispatch::limitTo(e < levels.size() ? levels[e] : levels[block % levels.size()]);
+            auto p = pointers(out[e], pos);
+            if (bypass)
+            {
+                engines[e].processBypassed(p.data(), k.channels, len);
+                continue;
+            }
+            engines[e].feedBypassDelay(p.data(), k.channels, len);
+            engines[e].setKnob(knob);
+            engines[e].process(p.data(), k.channels, len);
+        }
+        base::SimdDispatch::removeLimit();
+        auto pr = pointers(ref, pos);
+        if (bypass)
+        {
+            reference.processBypassed(pr.data(), k.channels, len);
         }
         else
         {
-            engine.feedBypassDelay(pa.data(), k.channels, len);
-            scalar.feedBypassDelay(pc.data(), k.channels, len);
-            reference.feedBypassDelay(pb.data(), k.channels, len);
-            engine.setKnob(knob);
-            scalar.setKnob(knob);
+            reference.feedBypassDelay(pr.data(), k.channels, len);
             reference.setKnob(knob);
-            engine.process(pa.data(), k.channels, len);
-            scalar.process(pc.data(), k.channels, len);
-            reference.process(pb.data(), k.channels, len);
+            reference.process(pr.data(), k.channels, len);
         }
-        ASSERT_EQ(engine.getBlockMaxGrDb(), reference.getBlockMaxGrDb()) << pos;
-        ASSERT_EQ(engine.getOutputGainDb(), reference.getOutputGainDb()) << pos;
+        for (const auto& e : engines)
+        {
+            ASSERT_EQ(e.getBlockMaxGrDb(), reference.getBlockMaxGrDb()) << pos;
+            ASSERT_EQ(e.getOutputGainDb(), reference.getOutputGainDb()) << pos;
+        }
         pos += len;
     }
-    for (int ch = 0; ch < k.channels; ++ch)
-        for (int i = 0; i < total; ++i)
-        {
-            ASSERT_EQ(a[(size_t) ch][(size_t) i], b[(size_t) ch][(size_t) i])
-                << "channel " << ch << " sample " << i;
-            ASSERT_EQ(c[(size_t) ch][(size_t) i], b[(size_t) ch][(size_t) i]) << "scalar " << ch << " " << i;
-        }
-    EXPECT_EQ(engine.getPartLevelDb(), reference.getPartLevelDb());
-    EXPECT_EQ(engine.getPartSeconds(), reference.getPartSeconds());
-    EXPECT_EQ(engine.getInputGainDb(), reference.getInputGainDb());
-    for (int p = 0; p < FetCompressor::numKnobPoints; ++p)
-        EXPECT_EQ(engine.getCorrectionDb(p), reference.getCorrectionDb(p));
+    for (size_t e = 0; e < numEngines; ++e)
+    {
+        const std::string path =
+            e < levels.size() ? base::SimdDispatch::name(levels[e]) : std::string("changing level");
+        for (int ch = 0; ch < k.channels; ++ch)
+            for (int i = 0; i < total; ++i)
+                ASSERT_EQ(out[e][(size_t) ch][(size_t) i], ref[(size_t) ch][(size_t) i])
+                    << path << ", channel " << ch << " sample " << i;
+        EXPECT_EQ(engines[e].getPartLevelDb(), reference.getPartLevelDb()) << path;
+        EXPECT_EQ(engines[e].getPartSeconds(), reference.getPartSeconds()) << path;
+        EXPECT_EQ(engines[e].getInputGainDb(), reference.getInputGainDb()) << path;
+        for (int p = 0; p < FetCompressor::numKnobPoints; ++p)
+            EXPECT_EQ(engines[e].getCorrectionDb(p), reference.getCorrectionDb(p)) << path;
+    }
 }
 
 std::string referenceCaseName(const ::testing::TestParamInfo<ReferenceCase>& p)
@@ -601,7 +630,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReferenceCase{44100.0, 1, {256}, {0.0}, false, 1.0f}),
     referenceCaseName);
 
-// Against the reference with the standard library's pow and log10: up to knob 50 the engine stays
+// Against the reference with the standard library's maths: up to knob 50 the engine stays
 // within float rounding of the output; above it, where the models' feedback amplifies last-bit
 // differences, far below the programme.
 TEST(FetCompressor, StaysCloseToPlainStandardMath)

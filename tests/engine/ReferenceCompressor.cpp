@@ -9,7 +9,7 @@
 
 namespace
 {
-// Where the engine uses its own pow, 10^x and log10, the reference can use the same functions
+// Where the engine uses its own maths, the reference can use the same functions
 // (to check the engine bit for bit) or the standard library's (to check how close the whole
 // path stays to a plain implementation).
 bool standardMath = false;
@@ -32,6 +32,21 @@ inline double mathExp10(double x)
 inline double mathLog10(double x)
 {
     return standardMath ? std::log10(x) : FastMath::log10(x);
+}
+
+inline double mathExp(double x)
+{
+    return standardMath ? std::exp(x) : FastMath::exp(x);
+}
+
+inline double mathExpm1(double x)
+{
+    return standardMath ? std::expm1(x) : FastMath::expm1(x);
+}
+
+inline double mathTan(double x)
+{
+    return standardMath ? std::tan(x) : FastMath::tan(x);
 }
 
 } // namespace
@@ -62,32 +77,32 @@ void ReferenceCompressor::prepare(double fs, int channels)
     numChannels = std::clamp(channels, 1, 2);
 
     dtOs = 1.0 / (4.0 * sampleRate);
-    rho0 = std::pow(10.0, 0.2) - 1.0;
+    rho0 = mathPow(10.0, 0.2) - 1.0;
     fetCurve = (1.0 + rho0) * 0.002 / (0.1 / (1.0 + rho0));
-    peakAttackOs = -std::expm1(-dtOs / 0.00025);
-    peakReleaseOs = std::exp(-4.0 * dtOs);
-    dcPole = std::exp(-2.0 * pi * 5.0 / sampleRate);
+    peakAttackOs = -mathExpm1(-dtOs / 0.00025);
+    peakReleaseOs = mathExp(-4.0 * dtOs);
+    dcPole = mathExp(-2.0 * pi * 5.0 / sampleRate);
 
     rampSteps = (int32_t) std::max(1L, std::lround(0.05 * sampleRate));
 
     windowLength = (int32_t) std::max(1L, std::lround(0.05 * sampleRate));
-    followCoef = 1.0 - std::exp(-1.0 / (0.5 * sampleRate));
+    followCoef = 1.0 - mathExp(-1.0 / (0.5 * sampleRate));
     windowSum = 0.0;
     windowCount = 0;
 
     dt = 1.0 / sampleRate;
-    peakAttack = 1.0 - std::exp(-dt / 0.00025);
-    peakRelease = std::exp(-4.0 * dt);
+    peakAttack = 1.0 - mathExp(-dt / 0.00025);
+    peakRelease = mathExp(-4.0 * dt);
     slowAlpha = 0.125 * dt;
     slowerAlpha = dt / 2.5;
-    kPowerCoef = 1.0 - std::exp(-dt / 0.05);
+    kPowerCoef = 1.0 - mathExp(-dt / 0.05);
     gate = 1e-6;
 
     {
-        const double K = std::tan(pi * 1681.974450955533 / sampleRate);
+        const double K = mathTan(pi * 1681.974450955533 / sampleRate);
         const double Q = 0.7071752369554196;
-        const double Vh = std::pow(10.0, 0.19999219269866736);
-        const double Vb = std::pow(Vh, 0.4996667741545416);
+        const double Vh = mathPow(10.0, 0.19999219269866736);
+        const double Vb = mathPow(Vh, 0.4996667741545416);
         const double a0 = 1.0 + K / Q + K * K;
         kStage1[0] = (Vh + Vb * K / Q + K * K) / a0;
         kStage1[1] = 2.0 * (K * K - Vh) / a0;
@@ -96,7 +111,7 @@ void ReferenceCompressor::prepare(double fs, int channels)
         kStage1[4] = (1.0 - K / Q + K * K) / a0;
     }
     {
-        const double K = std::tan(pi * 38.13547087602444 / sampleRate);
+        const double K = mathTan(pi * 38.13547087602444 / sampleRate);
         const double Q = 0.5003270373238773;
         const double a0 = 1.0 + K / Q + K * K;
         kStage2[0] = 1.0;
@@ -111,11 +126,11 @@ void ReferenceCompressor::prepare(double fs, int channels)
         auto& m = models[(size_t) p];
         const KnobSettings s = settingsFor(10.0 * p, -24.0);
         m.scGain = s.sidechainOhms / 10000.0 + 1.0;
-        m.threshold = std::pow(m.scGain, 0.416);
-        m.threshold2 = std::pow(10.0, 0.4) * m.threshold;
+        m.threshold = mathPow(m.scGain, 0.416);
+        m.threshold2 = mathPow(10.0, 0.4) * m.threshold;
         m.knee = 0.329 * m.threshold;
         m.knee2 = 0.329 * m.threshold2;
-        m.driveGain = std::pow(10.0, s.driveDb / 20.0);
+        m.driveGain = mathPow(10.0, s.driveDb / 20.0);
         m.inGain = m.driveGain * inputGain;
         m.outScale = (1.0 + rho0) * m.inGain;
 
@@ -264,7 +279,7 @@ void ReferenceCompressor::applySettings(const KnobSettings& s)
     peakGain = 10001.0;
     outputGainDb = s.outputTrimDb;
     settingsChanged = true;
-    threshold2 = std::pow(10.0, 0.4) * threshold;
+    threshold2 = mathPow(10.0, 0.4) * threshold;
 }
 
 void ReferenceCompressor::setInputGainDb(double d)
@@ -331,7 +346,7 @@ void ReferenceCompressor::moveStateToKnob(double a, double b)
 void ReferenceCompressor::installPartLevel(double L, double s)
 {
     partLevelDb = followedLevelDb = L;
-    partPower = std::pow(10.0, L / 10.0);
+    partPower = mathPow(10.0, L / 10.0);
     partSeconds = std::min(10.0, s);
     applySettings(settingsFor(knob, L));
 }
@@ -416,13 +431,13 @@ void ReferenceCompressor::learnPartLevel(const float* const* ch, int n, int i)
         if (windowCount >= windowLength)
         {
             const double ms = windowSum / windowCount;
-            const double Lw = 10.0 * std::log10(ms + 1e-30);
+            const double Lw = 10.0 * mathLog10(ms + 1e-30);
             windowSum = 0.0;
             windowCount = 0;
             if (Lw > -60.0)
             {
                 windowPower = windowPower <= 0.0 ? ms : windowPower + (ms - windowPower) * 0.05;
-                const double Ls = 10.0 * std::log10(windowPower + 1e-30);
+                const double Ls = 10.0 * mathLog10(windowPower + 1e-30);
                 if (partSeconds > 0.0 && std::abs(Ls - partLevelDb) > 6.0)
                     deviationWindows += 1;
                 else
@@ -441,7 +456,7 @@ void ReferenceCompressor::learnPartLevel(const float* const* ch, int n, int i)
                     const double m = std::min(10.0, partSeconds + 0.05);
                     partSeconds = m;
                     partPower += (ms - partPower) * (0.05 / m);
-                    partLevelDb = 10.0 * std::log10(partPower + 1e-30);
+                    partLevelDb = 10.0 * mathLog10(partPower + 1e-30);
                 }
             }
         }
@@ -570,7 +585,7 @@ void ReferenceCompressor::updateCorrections()
     {
         auto& m = models[(size_t) p];
         if (present && m.outPowerSlow > 1e-30)
-            m.correctionDb = 10.0 * std::log10(inPowerSlow / m.outPowerSlow) -
+            m.correctionDb = 10.0 * mathLog10(inPowerSlow / m.outPowerSlow) -
                              (levelTable(10.0 * p, followedLevelDb) - inputGainDb);
         else
             m.correctionDb = 0.0;

@@ -1,0 +1,16 @@
+# GoogleTest: the installed package, or compiled from its sources where no package fits the target
+# (cross builds use Debian's /usr/src/googletest): -DWUMP_GTEST_SOURCE_DIR=...
+set(WUMP_GTEST_SOURCE_DIR "" CACHE PATH "GoogleTest sources to compile; empty uses the installed package")
+if(WUMP_GTEST_SOURCE_DIR)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+    add_subdirectory("${WUMP_GTEST_SOURCE_DIR}" "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL)
+    foreach(t gtest gtest_main gmock gmock_main)
+        if(TARGET ${t} AND NOT TARGET GTest::${t})
+            add_library(GTest::${t} ALIAS ${t})
+        endif()
+    endforeach()
+else()
+    find_package(GTest REQUIRED)
+endif()
+include(GoogleTest)

@@ -1,0 +1,489 @@
+#pragma once
+
+// The per-sample loop of FetCompressor, written once on lanes of doubles and compiled once per
+// instruction set, each in a source file of its own (FetCompressorScalar.cpp, ...Sse2, ...Avx2,
+// ...Neon). A file whose instruction set needs it defines WUMP_KERNEL_BEGIN and WUMP_KERNEL_END
+// as a target region before including this header; everything below is then compiled for it,
+// while the headers included here stay compiled for the baseline.
+//
+// Everything defined here is a member of Kernel<LaneSet>, so that no inline function compiled for
+// one instruction set can stand in for the same function compiled for another. For the same
+// reason the loop calls no function template of the standard library. Include the lanes header
+// of the instruction set first: qualified names such as lanes::shiftLeftBits see only what was
+// declared before this header.
+
+#include "base/Compiler.h"
+#include "engine/FastMath.h"
+#include "engine/FetCircuit.h"
+#include "engine/FetCompressor.h"
+#include "engine/lanes/Pair.h"
+
+#include <cstddef>
+#include <cstdint>
+
+#ifndef WUMP_KERNEL_BEGIN
+#define WUMP_KERNEL_BEGIN
+#define WUMP_KERNEL_END
+#endif
+
+WUMP_KERNEL_BEGIN
+
+template <class LaneSet> struct FetCompressor::Kernel
+{
+    using D2 = typename LaneSet::D2;
+    using D4 = typename LaneSet::D4;
+
+    static WUMP_ALWAYS_INLINE double larger(double a, double b) noexcept { return a < b ? b : a; }
+    static WUMP_ALWAYS_INLINE double smaller(double a, double b) noexcept { return b < a ? b : a; }
+
+    static WUMP_ALWAYS_INLINE D2 flushedPair(D2 v) noexcept
+    {
+        return zeroWhere(lt(abs(v), D2::broadcast(1e-30)), v);
+    }
+
+    static WUMP_ALWAYS_INLINE D4 flushedQuad(D4 v) noexcept
+    {
+        return zeroWhere(lt(abs(v), D4::broadcast(1e-30)), v);
+    }
+
+    // N allpass sections in series, the state flushed, the unflushed output passed on.
+    template <int N, typename Sections>
+    static WUMP_ALWAYS_INLINE D2 branch(Sections& sections, const double* coefficients, int first,
+                                        D2 s) noexcept
+    {
+        for (int k = 0; k < N; ++k)
+        {
+            auto& sec = sections[(std::size_t) k];
+            const D2 y =
+                D2::broadcast(coefficients[first + 2 * k]) * (s - D2::load(sec.y.v)) + D2::load(sec.x.v);
+            s.store(sec.x.v);
+            flushedPair(y).store(sec.y.v);
+            s = y;
+        }
+        return s;
+    }
+
+    template <int N, typename Stage>
+    static WUMP_ALWAYS_INLINE D2 decimate(Stage& stage, const double* coefficients, D2 even, D2 odd) noexcept
+    {
+        const D2 a = branch<N>(stage.branch0, coefficients, 0, even);
+        const D2 b = branch<N>(stage.branch1, coefficients, 1, D2::load(stage.held.v));
+        odd.store(stage.held.v);
+        return D2::broadcast(0.5) * (a + b);
+    }
+
+    // The sidechain voltages live in registers through a sample's four sub-steps.
+    static WUMP_ALWAYS_INLINE void timingStep(const FetCompressor& c, double u, SidechainState& sc) noexcept
+    {
+        const double c1 = sc.c1, c2 = sc.c2;
+        const double r2 = c.timingHG2 * c1 + c.timingOnePlusO * c2;
+        double n1, n2;
+        // A branch, not a select: while the drive stays below C1 (the usual case) the discharge
+        // step, which needs nothing of the drive, is taken at once without waiting for the drive.
+        if (WUMP_UNLIKELY(u > c1))
+        {
+            const TimingStep& step = c.chargeStep;
+            const double r1 =
+                step.onePlusF * c1 + c.timingHM * c2 + step.ga * u * c.dtOs / fetcircuit::c1Farads;
+            n1 = (r1 * c.timingOneMinusO - c.timingA12 * r2) / step.det;
+            n2 = (r2 * step.oneMinusF - c.timingA21 * r1) / step.det;
+        }
+        else
+        {
+            // With no attack conductance the charging term is +0 (the drive is never negative)
+            // and adding it changes nothing.
+            const TimingStep& step = c.releaseStep;
+            const double r1 = step.onePlusF * c1 + c.timingHM * c2;
+            n1 = (r1 * c.timingOneMinusO - c.timingA12 * r2) / step.det;
+            n2 = (r2 * step.oneMinusF - c.timingA21 * r1) / step.det;
+        }
+        sc.c1 = fetcircuit::flushed(n1);
+        sc.c2 = fetcircuit::flushed(n2);
+    }
+
+    static WUMP_ALWAYS_INLINE double gainElement(const FetCompressor& c, double d,
+                                                 SidechainState& sc) noexcept
+    {
+        const double L = 10.0 * d;
+        const double e = fetcircuit::softKnee(L - c.threshold, 0.329 * c.threshold);
+        const double u = smaller(fetcircuit::rail, e * c.scGain);
+        timingStep(c, u, sc);
+        const double e2 = fetcircuit::softKnee(L - c.threshold2, 0.329 * c.threshold2);
+        const double u2 = smaller(fetcircuit::rail, e2 * c.peakGain);
+        if (u2 > sc.peak)
+            sc.peak += (u2 - sc.peak) * c.peakAttackOs;
+        else
+            sc.peak = fetcircuit::flushed(sc.peak * c.peakReleaseOs);
+        const double v = sc.c1 + sc.peak;
+        if (v > 0.0)
+            return c.rho0 * (1.0 + FastMath::pow1062(v / 0.958));
+        return c.rho0;
+    }
+
+    static WUMP_ALWAYS_INLINE void learnPartLevel(FetCompressor& c, const float* const* ch, int n,
+                                                  int i) noexcept
+    {
+        if (c.learning)
+        {
+            double sum = 0.0;
+            for (int j = 0; j < n; ++j)
+            {
+                const double x = fetcircuit::sanitised(ch[j][i]);
+                sum += x * x;
+            }
+            c.windowCount += 1;
+            c.windowSum += sum / n;
+            if (c.windowCount >= c.windowLength)
+                c.closeWindow();
+        }
+
+        if (c.followedLevelDb != c.partLevelDb)
+        {
+            if (std::abs(c.partLevelDb - c.followedLevelDb) < 1e-4)
+                c.followedLevelDb = c.partLevelDb;
+            else
+                c.followedLevelDb = c.followedLevelDb + (c.partLevelDb - c.followedLevelDb) * c.followCoef;
+            c.settingsChanged = true;
+            c.setInputGainDb(fetcircuit::limit(-24.0 - c.followedLevelDb, -12.0, 12.0));
+        }
+    }
+
+    static WUMP_ALWAYS_INLINE ModelInputs modelKnobPoints(FetCompressor& c, const float* const* ch, int n,
+                                                          int i, double a) noexcept
+    {
+        double sum = 0.0;
+        for (int j = 0; j < n; ++j)
+        {
+            const double x = fetcircuit::sanitised(ch[j][i]);
+            auto& st = c.kState[(std::size_t) j];
+            const auto& k1 = c.kStage1;
+            const auto& k2 = c.kStage2;
+            const double y1 = k1[0] * x + st[0];
+            const double s1 = k1[1] * x - k1[3] * y1 + st[1];
+            const double s2 = k1[2] * x - k1[4] * y1;
+            const double y2 = k2[0] * y1 + st[2];
+            const double t1 = k2[1] * y1 - k2[3] * y2 + st[3];
+            const double t2 = k2[2] * y1 - k2[4] * y2;
+            st[0] = fetcircuit::flushed(s1);
+            st[1] = fetcircuit::flushed(s2);
+            st[2] = fetcircuit::flushed(t1);
+            st[3] = fetcircuit::flushed(t2);
+            sum += y2 * y2;
+        }
+        if (!std::isfinite(a))
+            a = 0.0;
+
+        c.kPower += (sum / n - c.kPower) * c.kPowerCoef;
+        const bool active = c.kPower > c.gate;
+
+        double alpha, beta;
+        if (c.warmUpSeconds < 8.0)
+        {
+            alpha = c.dt / c.warmUpSeconds;
+            beta = c.dt / (0.3125 * c.warmUpSeconds);
+        }
+        else
+        {
+            alpha = c.slowAlpha;
+            beta = c.slowerAlpha;
+        }
+
+        // The models run after the meters' own update: neither reads what the other writes.
+        const ModelInputs in{a, sum, active, alpha, beta};
+        if (active)
+        {
+            c.inPower += (sum - c.inPower) * alpha;
+            c.inPowerSlow += (c.inPower - c.inPowerSlow) * beta;
+            if (c.warmUpSeconds < 8.0)
+                c.warmUpSeconds = smaller(8.0, c.warmUpSeconds + 0.5 * c.dt);
+        }
+        return in;
+    }
+
+    // e <= -w ? 0 : (e < w ? (e + w)^2 / (4w) : e). The division only when a lane is inside the
+    // knee, which is rare: the divider is the scarcest unit of the whole sample step.
+    static WUMP_ALWAYS_INLINE D4 softKnee(D4 e, D4 w) noexcept
+    {
+        const auto below = lt(e, w);
+        const auto off = le(e, D4::zero() - w);
+        D4 r = e;
+        if (WUMP_UNLIKELY(any(andNot(off, below))))
+        {
+            const D4 ew = e + w;
+            r = select(below, ew * ew / (D4::broadcast(4.0) * w), e);
+        }
+        return zeroWhere(off, r);
+    }
+
+    // The first half of FetCompressor::fastPow: the power's exponent y = 1.062 log2 x split into
+    // its integer part n and fraction f.
+    static WUMP_ALWAYS_INLINE void fastPowLog(D4 x, D4& n, D4& f) noexcept
+    {
+        constexpr double twoTo52 = 4503599627370496.0; // its bits are 0x4330000000000000
+        const D4 biased = bitAnd(lanes::shiftRightBits<52>(x), 0x7ff);
+        D4 e = (bitOr(biased, 0x4330000000000000ULL) - D4::broadcast(twoTo52)) - D4::broadcast(1023.0);
+        D4 m = bitOr(bitAnd(x, 0x000fffffffffffffULL), 0x3ff0000000000000ULL);
+        const auto big = gt(m, D4::broadcast(1.4142135623730951));
+        m = select(big, m * D4::broadcast(0.5), m); // exact, as m / 2
+        e = select(big, e + D4::broadcast(1.0), e);
+        const D4 one = D4::broadcast(1.0);
+        const D4 s = (m - one) / (m + one);
+        const D4 z = s * s;
+        D4 poly = z * D4::broadcast(0.3205988979753252);
+        poly = z * (D4::broadcast(0.4121985831111324) + poly);
+        poly = z * (D4::broadcast(0.5770780163555854) + poly);
+        poly = z * (D4::broadcast(0.9617966939259756) + poly);
+        poly = D4::broadcast(2.8853900817779268) + poly;
+        D4 y = D4::broadcast(1.062) * (e + s * poly);
+        y = select(gt(y, D4::broadcast(1000.0)), D4::broadcast(1000.0), y);
+        y = select(lt(y, D4::broadcast(-1000.0)), D4::broadcast(-1000.0), y);
+        n = floor(y);
+        f = y - n;
+    }
+
+    // The second half: 2^f by its polynomial, times 2^n formed from the bits.
+    static WUMP_ALWAYS_INLINE D4 fastPowExp(D4 n, D4 f) noexcept
+    {
+        D4 q = f * D4::broadcast(1.321548679e-06);
+        q = f * (D4::broadcast(1.5252733804e-05) + q);
+        q = f * (D4::broadcast(0.0001540353039338) + q);
+        q = f * (D4::broadcast(0.0013333558146428) + q);
+        q = f * (D4::broadcast(0.0096181291076285) + q);
+        q = f * (D4::broadcast(0.0555041086648216) + q);
+        q = f * (D4::broadcast(0.2402265069591007) + q);
+        q = f * (D4::broadcast(0.6931471805599453) + q);
+        q = D4::broadcast(1.0) + q;
+        const D4 scale = lanes::shiftLeftBits<52>(n + D4::broadcast(1023.0 + 4503599627370496.0));
+        return q * scale;
+    }
+
+    // The eleven models (and an idle twelfth lane) in four phases, so that each phase is a short
+    // piece of work that the processor can run beside one sidechain sub-step.
+    static WUMP_ALWAYS_INLINE void runModels(FetCompressor& c, const ModelInputs& in, int phase) noexcept
+    {
+        auto& m = c.models;
+        auto& t = c.modelScratch;
+        const D4 one = D4::broadcast(1.0);
+        if (phase == 0)
+        {
+            for (int p = 0; p < modelLanes; p += 4)
+            {
+                const D4 L = D4::broadcast(10.0) * D4::load(m.outPeak + p);
+                const D4 e = softKnee(L - D4::load(m.threshold + p), D4::load(m.knee + p));
+                const D4 u = min(e * D4::load(m.scGain + p), D4::broadcast(fetcircuit::rail));
+                const D4 c1 = D4::load(m.vC1 + p);
+                const D4 c2 = D4::load(m.vC2 + p);
+                const auto charging = gt(u, c1);
+                const D4 ch1 = (D4::load(m.chargeC1C1 + p) * c1 + D4::load(m.chargeC1C2 + p) * c2) +
+                               D4::load(m.chargeC1Drive + p) * u;
+                const D4 ch2 = (D4::load(m.chargeC2C1 + p) * c1 + D4::load(m.chargeC2C2 + p) * c2) +
+                               D4::load(m.chargeC2Drive + p) * u;
+                const D4 re1 = D4::load(m.releaseC1C1 + p) * c1 + D4::load(m.releaseC1C2 + p) * c2;
+                const D4 re2 = D4::load(m.releaseC2C1 + p) * c1 + D4::load(m.releaseC2C2 + p) * c2;
+                const D4 n1 = flushedQuad(select(charging, ch1, re1));
+                const D4 n2 = flushedQuad(select(charging, ch2, re2));
+                n1.store(m.vC1 + p);
+                n2.store(m.vC2 + p);
+
+                const D4 e2 = softKnee(L - D4::load(m.threshold2 + p), D4::load(m.knee2 + p));
+                const D4 u2 = min(e2 * D4::broadcast(10001.0), D4::broadcast(fetcircuit::rail));
+                const D4 pv = D4::load(m.peakV + p);
+                const D4 attack = pv + (u2 - pv) * D4::broadcast(c.peakAttack);
+                const D4 release = flushedQuad(pv * D4::broadcast(c.peakRelease));
+                const D4 newPeak = select(gt(u2, pv), attack, release);
+                newPeak.store(m.peakV + p);
+                (n1 + newPeak).store(t.v + p);
+            }
+        }
+        else if (phase == 1)
+        {
+            for (int p = 0; p < modelLanes; p += 4)
+            {
+                D4 n, f;
+                fastPowLog(D4::broadcast(1.0438413361169103) * D4::load(t.v + p), n, f);
+                n.store(t.n + p);
+                f.store(t.f + p);
+            }
+        }
+        else if (phase == 2)
+        {
+            const D4 rho0 = D4::broadcast(c.rho0);
+            for (int p = 0; p < modelLanes; p += 4)
+            {
+                const D4 powered = fastPowExp(D4::load(t.n + p), D4::load(t.f + p));
+                const D4 rho = select(gt(D4::load(t.v + p), D4::zero()), rho0 * (one + powered), rho0);
+                rho.store(t.rho + p);
+            }
+        }
+        else
+        {
+            const double S = c.fetCurve;
+            const D4 a = D4::broadcast(in.a);
+            const D4 sum = D4::broadcast(in.sum);
+            const D4 twoS = D4::broadcast(2.0 * S);
+            const D4 fourS = D4::broadcast(4.0 * S);
+            const D4 invTwoS = D4::broadcast(1.0 / (2.0 * S));
+            const D4 invFourS = D4::broadcast(1.0 / (4.0 * S));
+            for (int p = 0; p < modelLanes; p += 4)
+            {
+                const D4 rho = D4::load(t.rho + p);
+                const D4 B = a * D4::load(m.inGain + p);
+                const D4 outScale = D4::load(m.outScale + p);
+                const D4 onePlusRho = one + rho;
+                const D4 root = sqrt(onePlusRho * onePlusRho - fourS * B);
+                D4 D = D4::broadcast(2.0) * outScale / (root + onePlusRho);
+                // The knee point W only decides between the two branches, and peaks are nearly
+                // always well below it: a bound from reciprocals (within 1e-15 of W) settles that
+                // without dividing; close calls and peaks above it take the exact quotients.
+                const D4 approxW = rho * invTwoS + (rho * rho) * invFourS;
+                if (WUMP_UNLIKELY(!all(lt(B, approxW * D4::broadcast(1.0 - 1e-12)))))
+                {
+                    const D4 rr4 = rho * rho / fourS;
+                    const D4 W = rho / twoS + rr4;
+                    const D4 above = (one - rr4 / B) * outScale;
+                    D = select(gt(B, W), above, D);
+                }
+                (D * a).store(m.outPeak + p);
+                if (in.active)
+                {
+                    const D4 op = D4::load(m.outPower + p);
+                    const D4 newOp = op + ((D * D) * sum - op) * D4::broadcast(in.alpha);
+                    newOp.store(m.outPower + p);
+                    const D4 ops = D4::load(m.outPowerSlow + p);
+                    (ops + (newOp - ops) * D4::broadcast(in.beta)).store(m.outPowerSlow + p);
+                }
+            }
+        }
+    }
+
+    static void process(FetCompressor& c, float* const* ch, int nc, int N) noexcept
+    {
+        const double S = c.fetCurve;
+        const double twoS = 2.0 * S;
+        const double fourS = 4.0 * S;
+        const double invTwoS = 1.0 / twoS;
+        const double invFourS = 1.0 / fourS;
+        auto& cs = c.channels;
+
+        D2 det = D2::set(c.detector[0], c.detector[1]);
+        float M = 0.0f;
+        double ratio = 1.0, peakRatio = 0.0, candidateFloor = 0.0;
+        for (int i = 0; i < N; ++i)
+        {
+            learnPartLevel(c, ch, nc, i);
+
+            bool changed = c.settingsChanged;
+            c.settingsChanged = false;
+
+            if (c.rampRemaining >= 1)
+            {
+                c.rampRemaining -= 1;
+                const double old = c.knob;
+                c.knob = c.rampRemaining == 0 ? c.knobTarget : c.knob + c.knobStep;
+                changed = true;
+                c.moveStateToKnob(old, c.knob);
+                c.installSettings(c.settingsForCached(c.knob, c.followedLevelDb), true);
+            }
+
+            // Every 32 samples the corrections, otherwise the output gain when anything moved.
+            c.correctionCountdown -= 1;
+            if (c.correctionCountdown < 1)
+            {
+                c.correctionCountdown = 32;
+                c.updateCorrections();
+                c.updateOutputGain();
+            }
+            else if (changed)
+            {
+                c.updateOutputGain();
+            }
+            if (c.outputGainPending)
+            {
+                c.outputGain = FastMath::exp10(c.outputGainDb / 20.0);
+                c.outputGainPending = false;
+            }
+
+            const D2 x =
+                D2::set(fetcircuit::sanitised(ch[0][i]), nc >= 2 ? fetcircuit::sanitised(ch[1][i]) : 0.0);
+            const D2 u = D2::broadcast(c.preGain) * x;
+            const D2 B = branch<4>(cs.up1.branch0, fetcircuit::halfBand8, 0, u);
+            const D2 C = branch<4>(cs.up1.branch1, fetcircuit::halfBand8, 1, u);
+            D2 sub[4];
+            sub[0] = branch<2>(cs.up2a.branch0, fetcircuit::halfBand4, 0, B);
+            sub[1] = branch<2>(cs.up2a.branch1, fetcircuit::halfBand4, 1, B);
+            sub[2] = branch<2>(cs.up2b.branch0, fetcircuit::halfBand4, 0, C);
+            sub[3] = branch<2>(cs.up2b.branch1, fetcircuit::halfBand4, 1, C);
+
+            const D2 peak = max(max(abs(sub[0]), abs(sub[1])), max(abs(sub[2]), abs(sub[3])));
+            const double P = nc >= 2 ? larger(peak.lane0(), peak.lane1()) : peak.lane0();
+
+            const ModelInputs modelInputs = modelKnobPoints(c, ch, nc, i, P / c.preGain);
+
+            double rho = c.rho0;
+            SidechainState sc{c.vC1, c.vC2, c.peakV};
+            for (int k = 0; k < 4; ++k)
+            {
+                // The model groups are independent of the sidechain: spread between the sub-steps,
+                // the processor overlaps the two long dependency chains.
+                runModels(c, modelInputs, k);
+                const double d0 = det.lane0();
+                const double d = nc >= 2 ? (d0 > det.lane1() ? d0 : det.lane1()) : d0;
+                rho = gainElement(c, d, sc);
+                // The FET stage, both channels at once with this sub-step's rho.
+                const double onePlusRho = 1.0 + rho;
+                const D2 xs = sub[k];
+                const D2 root = sqrt(D2::broadcast(onePlusRho * onePlusRho) - D2::broadcast(fourS) * xs);
+                D2 X = D2::broadcast(2.0) * xs / (D2::broadcast(onePlusRho) + root);
+                // As in the models: W only picks the branch, and a bound without division settles
+                // it for all but close calls and samples above it.
+                const double approxW = rho * invTwoS + rho * rho * invFourS;
+                if (WUMP_UNLIKELY(!all(lt(xs, D2::broadcast(approxW * (1.0 - 1e-12))))))
+                {
+                    const double W = rho / twoS + rho * rho / fourS;
+                    const D2 above = xs - D2::broadcast(rho * rho / fourS);
+                    X = select(le(xs, D2::broadcast(W)), X, above);
+                }
+                sub[k] = D2::broadcast(1.0 + c.rho0) * X;
+                det = abs(sub[k]);
+            }
+
+            c.vC1 = sc.c1;
+            c.vC2 = sc.c2;
+            c.peakV = sc.peak;
+
+            // The logarithm only where it can raise the block's maximum: a ratio more than 1e-12
+            // below the largest so far gives the smaller value whatever the last bits (log10 is
+            // within an ulp).
+            ratio = (1.0 + rho) / (1.0 + c.rho0);
+            if (ratio >= candidateFloor)
+            {
+                const float grDb = (float) (20.0 * FastMath::log10(ratio));
+                M = M < grDb ? grDb : M;
+                if (ratio > peakRatio)
+                {
+                    peakRatio = ratio;
+                    candidateFloor = ratio * (1.0 - 1e-12);
+                }
+            }
+
+            const D2 h0 = decimate<2>(cs.down2a, fetcircuit::halfBand4, sub[0], sub[1]);
+            const D2 h1 = decimate<2>(cs.down2b, fetcircuit::halfBand4, sub[2], sub[3]);
+            const D2 e = decimate<4>(cs.down1, fetcircuit::halfBand8, h0, h1);
+
+            const D2 y = (e - D2::load(cs.dcIn.v)) + D2::broadcast(c.dcPole) * D2::load(cs.dcOut.v);
+            e.store(cs.dcIn.v);
+            flushedPair(y).store(cs.dcOut.v);
+            const D2 out = y * D2::broadcast(c.outputGain);
+            ch[0][i] = (float) out.lane0();
+            if (nc >= 2)
+                ch[1][i] = (float) out.lane1();
+        }
+        c.detector[0] = det.lane0();
+        if (nc >= 2)
+            c.detector[1] = det.lane1();
+        c.grDb = (float) (20.0 * FastMath::log10(ratio));
+        c.blockMaxGrDb = M;
+    }
+};
+
+WUMP_KERNEL_END
