@@ -1212,7 +1212,7 @@ double FastMath::pow(double x, double y) noexcept
 double FastMath::pow1062(double x) noexcept
 {
     // The tables cover 2^-128 <= x < 2^128; the rest (and 0, negatives, NaN) takes the general path.
-    if ((bitsOf(x) >> 52) - 895 >= 256)
+    if (!pow1062Covers(x))
         return FastMath::pow(x, 1.062);
     return useFusedProducts() ? pow1062Fma(x) : pow1062Plain(x);
 }
@@ -1245,6 +1245,36 @@ double FastMath::log10(double x) noexcept
         return ph + (pl + (lh * invLn10Lo + ll * invLn10Hi));
     }
     return useFusedProducts() ? log10Fma(x) : log10Plain(x);
+}
+
+double FastMath::pow1062Fused(double x) noexcept
+{
+    return pow1062Fma(x);
+}
+
+double FastMath::pow1062Unfused(double x) noexcept
+{
+    return pow1062Plain(x);
+}
+
+double FastMath::exp10Fused(double x) noexcept
+{
+    return exp10Fma(x);
+}
+
+double FastMath::exp10Unfused(double x) noexcept
+{
+    return exp10Plain(x);
+}
+
+double FastMath::log10Fused(double x) noexcept
+{
+    return log10Fma(x);
+}
+
+double FastMath::log10Unfused(double x) noexcept
+{
+    return log10Plain(x);
 }
 
 double FastMath::exp(double x) noexcept

@@ -36,6 +36,14 @@ template <class Lanes> struct FetCompressor::Kernel
     static WUMP_ALWAYS_INLINE double larger(double a, double b) noexcept { return a < b ? b : a; }
     static WUMP_ALWAYS_INLINE double smaller(double a, double b) noexcept { return b < a ? b : a; }
 
+    // The engine's maths without the choice FastMath makes at every call: this path knows it.
+    static WUMP_ALWAYS_INLINE double pow1062(double x) noexcept
+    {
+        if (WUMP_UNLIKELY(!FastMath::pow1062Covers(x)))
+            return FastMath::pow1062(x);
+        return Lanes::fusedProducts ? FastMath::pow1062Fused(x) : FastMath::pow1062Unfused(x);
+    }
+
     static WUMP_ALWAYS_INLINE D2 flushedPair(D2 v) noexcept
     {
         return zeroWhere(lt(abs(v), D2::broadcast(1e-30)), v);
@@ -116,7 +124,7 @@ template <class Lanes> struct FetCompressor::Kernel
             sc.peak = fetcircuit::flushed(sc.peak * c.peakReleaseOs);
         const double v = sc.c1 + sc.peak;
         if (v > 0.0)
-            return c.rho0 * (1.0 + FastMath::pow1062(v / 0.958));
+            return c.rho0 * (1.0 + pow1062(v / 0.958));
         return c.rho0;
     }
 

@@ -116,6 +116,8 @@ WUMP_AVX2_END
 // Two-lane work stays in SSE2 registers (encoded for AVX inside AVX2 code).
 struct Avx2
 {
+    // Whether this path's scalar maths may form exact products with fused multiply-adds.
+    static constexpr bool fusedProducts = true;
     using D2 = Sse2D2;
     using D4 = Avx2D4;
 };

@@ -93,6 +93,8 @@ template <int n> WUMP_ALWAYS_INLINE NeonD2 shiftLeftBits(NeonD2 x) noexcept
 
 struct Neon
 {
+    // Whether this path's scalar maths may form exact products with fused multiply-adds.
+    static constexpr bool fusedProducts = true;
     using D2 = NeonD2;
     using D4 = Pair<NeonD2>;
 };

@@ -146,6 +146,8 @@ template <int n> WUMP_ALWAYS_INLINE ScalarD2 shiftLeftBits(ScalarD2 x) noexcept
 
 struct Scalar
 {
+    // Whether this path's scalar maths may form exact products with fused multiply-adds.
+    static constexpr bool fusedProducts = false;
     using D2 = ScalarD2;
     using D4 = Pair<ScalarD2>;
 };

@@ -95,6 +95,8 @@ template <int n> WUMP_ALWAYS_INLINE Sse2D2 shiftLeftBits(Sse2D2 x) noexcept
 
 struct Sse2
 {
+    // Whether this path's scalar maths may form exact products with fused multiply-adds.
+    static constexpr bool fusedProducts = false;
     using D2 = Sse2D2;
     using D4 = Pair<Sse2D2>;
 };
