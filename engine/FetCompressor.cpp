@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 using namespace fetcircuit;
 
@@ -250,6 +251,27 @@ double FetCompressor::levelTable(double k, double L)
     return ((1.0 - fx) * lo[c] + fx * lo[c + 1]) * (1.0 - fy) + ((1.0 - fx) * hi[c] + fx * hi[c + 1]) * fy;
 }
 
+void FetCompressor::knobLevelTerms(double k) noexcept
+{
+    k = limit(k, 0.0, 100.0);
+    const double x = k / 5.0;
+    const int c = std::min(19, (int) x);
+    const double fx = x - c;
+    for (int r = 0; r < 6; ++r)
+        knobTerms.level[r] = (1.0 - fx) * levelRows[r][c] + fx * levelRows[r][c + 1];
+}
+
+double FetCompressor::levelAt(const double* rows, double L) noexcept
+{
+    L = limit(L, -36.0, -6.0);
+    int r = 0;
+    for (double level : {-30.0, -24.0, -18.0, -12.0})
+        if (level < L)
+            ++r;
+    const double fy = (L - (-36.0 + 6.0 * r)) / 6.0;
+    return rows[r] * (1.0 - fy) + rows[r + 1] * fy;
+}
+
 double FetCompressor::fastPow(double x)
 {
     uint64_t bits;
@@ -431,6 +453,7 @@ void FetCompressor::updateCorrections()
         else
             models.correctionDb[p] = 0.0;
     }
+    knobTerms.correctionKnob = std::numeric_limits<double>::quiet_NaN();
 }
 
 void FetCompressor::updateOutputGain()

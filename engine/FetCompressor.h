@@ -67,6 +67,7 @@ public:
     // Test access to the model sidechain voltages that moveStateToKnob interpolates.
     void setModelSidechain(int point, double c1, double c2, double peak) noexcept;
     void setSidechain(double c1, double c2, double peak) noexcept;
+
 private:
     // The per-sample loop on one instruction set's vector lanes (FetCompressorKernel.h); every set
     // gives the same bits, and process() runs the one base::SimdDispatch makes active.
@@ -145,6 +146,10 @@ private:
     void updateCorrections();
     void updateOutputGain();
     void refreshModelGains() noexcept;
+    // levelTable in two steps: the six rows interpolated at the knob, then between two of them at
+    // the level. The same operations as levelTable, so the same result.
+    void knobLevelTerms(double knob) noexcept;
+    static double levelAt(const double* rowsAtKnob, double levelDb) noexcept;
 
     double sampleRate = 44100.0;
     double dtOs = 1.0 / (4.0 * 44100.0);
@@ -228,6 +233,13 @@ private:
         double x = std::numeric_limits<double>::quiet_NaN(), result = 0.0;
     } logCache;
     bool outputGainPending = false;
+    struct
+    {
+        double levelKnob = std::numeric_limits<double>::quiet_NaN();
+        double correctionKnob = std::numeric_limits<double>::quiet_NaN();
+        double level[6] = {};
+        double correction = 0.0;
+    } knobTerms;
 
     double outputGainDb = 0.0;
     int32_t correctionCountdown = 0;

@@ -44,6 +44,13 @@ template <class Lanes> struct FetCompressor::Kernel
         return Lanes::fusedProducts ? FastMath::pow1062Fused(x) : FastMath::pow1062Unfused(x);
     }
 
+    static WUMP_ALWAYS_INLINE double exp10(double x) noexcept
+    {
+        if (WUMP_UNLIKELY(!(std::abs(x) < 300.0)))
+            return FastMath::exp10(x);
+        return Lanes::fusedProducts ? FastMath::exp10Fused(x) : FastMath::exp10Unfused(x);
+    }
+
     static WUMP_ALWAYS_INLINE D2 flushedPair(D2 v) noexcept
     {
         return zeroWhere(lt(abs(v), D2::broadcast(1e-30)), v);
@@ -152,7 +159,68 @@ template <class Lanes> struct FetCompressor::Kernel
             else
                 c.followedLevelDb = c.followedLevelDb + (c.partLevelDb - c.followedLevelDb) * c.followCoef;
             c.settingsChanged = true;
-            c.setInputGainDb(fetcircuit::limit(-24.0 - c.followedLevelDb, -12.0, 12.0));
+            setInputGainDb(c, fetcircuit::limit(-24.0 - c.followedLevelDb, -12.0, 12.0));
+        }
+    }
+
+    // FetCompressor::setInputGainDb, the models' gains four at a time.
+    static WUMP_ALWAYS_INLINE void setInputGainDb(FetCompressor& c, double d) noexcept
+    {
+        if (!(d == c.inputGainDb))
+        {
+            c.inputGainDb = d;
+            c.inputGain = exp10(d / 20.0);
+            auto& m = c.models;
+            const D4 inputGain = D4::broadcast(c.inputGain);
+            const D4 outScale = D4::broadcast(1.0 + c.rho0);
+            for (int p = 0; p < modelLanes; p += 4)
+            {
+                const D4 g = D4::load(m.driveGain + p) * inputGain;
+                g.store(m.inGain + p);
+                (outScale * g).store(m.outScale + p);
+            }
+        }
+        c.preGain = c.inputGain * c.driveGain;
+    }
+
+    // FetCompressor::updateOutputGain with what depends on the knob alone (the level table's columns
+    // and the interpolated correction) kept from the previous sample while the knob stands still.
+    static WUMP_ALWAYS_INLINE void updateOutputGain(FetCompressor& c) noexcept
+    {
+        auto& t = c.knobTerms;
+        double level;
+        if (c.knob == t.levelKnob)
+        {
+            level = c.levelAt(t.level, c.followedLevelDb);
+        }
+        else if (c.rampRemaining > 0)
+        {
+            // A new knob every sample: nothing worth keeping.
+            level = c.levelTable(c.knob, c.followedLevelDb);
+        }
+        else
+        {
+            c.knobLevelTerms(c.knob);
+            t.levelKnob = c.knob;
+            level = c.levelAt(t.level, c.followedLevelDb);
+        }
+        if (WUMP_UNLIKELY(!(c.knob == t.correctionKnob)))
+        {
+            const double k = fetcircuit::limit(c.knob, 0.0, 100.0);
+            int i;
+            double f;
+            fetcircuit::knobSegment(k, i, f);
+            const double lo = c.models.correctionDb[i];
+            const double hi = c.models.correctionDb[i + 1];
+            t.correction = fetcircuit::limit(lo + (hi - lo) * f, -12.0, 12.0);
+            t.correctionKnob = c.knob;
+        }
+        const double g = level - c.inputGainDb + t.correction;
+        if (g != c.outputGainDb)
+        {
+            c.outputGainDb = g;
+            c.outputGain = exp10(g / 20.0);
+            c.outputGainPending = false;
         }
     }
 
@@ -399,15 +467,15 @@ template <class Lanes> struct FetCompressor::Kernel
             {
                 c.correctionCountdown = 32;
                 c.updateCorrections();
-                c.updateOutputGain();
+                updateOutputGain(c);
             }
             else if (changed)
             {
-                c.updateOutputGain();
+                updateOutputGain(c);
             }
             if (c.outputGainPending)
             {
-                c.outputGain = FastMath::exp10(c.outputGainDb / 20.0);
+                c.outputGain = exp10(c.outputGainDb / 20.0);
                 c.outputGainPending = false;
             }
 
