@@ -84,15 +84,17 @@ private:
         double v[2] = {0.0, 0.0};
     };
 
-    struct Section
+    // Section k of both allpass branches of a half-band pair: branch 0's two channels, then branch
+    // 1's, so that four lanes run both branches as one.
+    struct alignas(32) SectionPair
     {
-        Lanes x, y;
+        double x[4] = {0.0, 0.0, 0.0, 0.0}, y[4] = {0.0, 0.0, 0.0, 0.0};
     };
 
     // Polyphase half-band pair: two allpass branches of N first-order sections each.
     template <std::size_t N> struct HalfBandStage
     {
-        std::array<Section, N> branch0{}, branch1{};
+        std::array<SectionPair, N> sections{};
         Lanes held{};
     };
 

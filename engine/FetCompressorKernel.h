@@ -61,30 +61,52 @@ template <class Lanes> struct FetCompressor::Kernel
         return zeroWhere(lt(abs(v), D4::broadcast(1e-30)), v);
     }
 
-    // N allpass sections in series, the state flushed, the unflushed output passed on.
-    template <int N, typename Sections>
-    static WUMP_ALWAYS_INLINE D2 branch(Sections& sections, const double* coefficients, int first,
-                                        D2 s) noexcept
+    // The coefficients of section k of both branches, lane by lane as the sections' state.
+    template <int N> struct BranchCoefficients
+    {
+        alignas(32) double c[N][4];
+    };
+    static constexpr BranchCoefficients<4> halfBand8Lanes{{
+        {fetcircuit::halfBand8[0], fetcircuit::halfBand8[0], fetcircuit::halfBand8[1],
+         fetcircuit::halfBand8[1]},
+        {fetcircuit::halfBand8[2], fetcircuit::halfBand8[2], fetcircuit::halfBand8[3],
+         fetcircuit::halfBand8[3]},
+        {fetcircuit::halfBand8[4], fetcircuit::halfBand8[4], fetcircuit::halfBand8[5],
+         fetcircuit::halfBand8[5]},
+        {fetcircuit::halfBand8[6], fetcircuit::halfBand8[6], fetcircuit::halfBand8[7],
+         fetcircuit::halfBand8[7]},
+    }};
+    static constexpr BranchCoefficients<2> halfBand4Lanes{{
+        {fetcircuit::halfBand4[0], fetcircuit::halfBand4[0], fetcircuit::halfBand4[1],
+         fetcircuit::halfBand4[1]},
+        {fetcircuit::halfBand4[2], fetcircuit::halfBand4[2], fetcircuit::halfBand4[3],
+         fetcircuit::halfBand4[3]},
+    }};
+
+    // Both branches of a half-band pair at once (low lanes branch 0, high lanes branch 1): N allpass
+    // sections in series, the state flushed, the unflushed output passed on.
+    template <int N, typename Stage>
+    static WUMP_ALWAYS_INLINE D4 branches(Stage& stage, const BranchCoefficients<N>& coefficients,
+                                          D4 s) noexcept
     {
         for (int k = 0; k < N; ++k)
         {
-            auto& sec = sections[(std::size_t) k];
-            const D2 y =
-                D2::broadcast(coefficients[first + 2 * k]) * (s - D2::load(sec.y.v)) + D2::load(sec.x.v);
-            s.store(sec.x.v);
-            flushedPair(y).store(sec.y.v);
+            auto& sec = stage.sections[(std::size_t) k];
+            const D4 y = D4::load(coefficients.c[k]) * (s - D4::load(sec.y)) + D4::load(sec.x);
+            s.store(sec.x);
+            flushedQuad(y).store(sec.y);
             s = y;
         }
         return s;
     }
 
     template <int N, typename Stage>
-    static WUMP_ALWAYS_INLINE D2 decimate(Stage& stage, const double* coefficients, D2 even, D2 odd) noexcept
+    static WUMP_ALWAYS_INLINE D2 decimate(Stage& stage, const BranchCoefficients<N>& coefficients, D2 even,
+                                          D2 odd) noexcept
     {
-        const D2 a = branch<N>(stage.branch0, coefficients, 0, even);
-        const D2 b = branch<N>(stage.branch1, coefficients, 1, D2::load(stage.held.v));
+        const D4 ab = branches<N>(stage, coefficients, D4::join(even, D2::load(stage.held.v)));
         odd.store(stage.held.v);
-        return D2::broadcast(0.5) * (a + b);
+        return D2::broadcast(0.5) * (ab.low() + ab.high());
     }
 
     // The sidechain voltages live in registers through a sample's four sub-steps.
@@ -482,13 +504,10 @@ template <class Lanes> struct FetCompressor::Kernel
             const D2 x =
                 D2::set(fetcircuit::sanitised(ch[0][i]), nc >= 2 ? fetcircuit::sanitised(ch[1][i]) : 0.0);
             const D2 u = D2::broadcast(c.preGain) * x;
-            const D2 B = branch<4>(cs.up1.branch0, fetcircuit::halfBand8, 0, u);
-            const D2 C = branch<4>(cs.up1.branch1, fetcircuit::halfBand8, 1, u);
-            D2 sub[4];
-            sub[0] = branch<2>(cs.up2a.branch0, fetcircuit::halfBand4, 0, B);
-            sub[1] = branch<2>(cs.up2a.branch1, fetcircuit::halfBand4, 1, B);
-            sub[2] = branch<2>(cs.up2b.branch0, fetcircuit::halfBand4, 0, C);
-            sub[3] = branch<2>(cs.up2b.branch1, fetcircuit::halfBand4, 1, C);
+            const D4 BC = branches<4>(cs.up1, halfBand8Lanes, D4::join(u, u));
+            const D4 sub01 = branches<2>(cs.up2a, halfBand4Lanes, D4::join(BC.low(), BC.low()));
+            const D4 sub23 = branches<2>(cs.up2b, halfBand4Lanes, D4::join(BC.high(), BC.high()));
+            D2 sub[4] = {sub01.low(), sub01.high(), sub23.low(), sub23.high()};
 
             const D2 peak = max(max(abs(sub[0]), abs(sub[1])), max(abs(sub[2]), abs(sub[3])));
             const double P = nc >= 2 ? larger(peak.lane0(), peak.lane1()) : peak.lane0();
@@ -542,9 +561,9 @@ template <class Lanes> struct FetCompressor::Kernel
                 }
             }
 
-            const D2 h0 = decimate<2>(cs.down2a, fetcircuit::halfBand4, sub[0], sub[1]);
-            const D2 h1 = decimate<2>(cs.down2b, fetcircuit::halfBand4, sub[2], sub[3]);
-            const D2 e = decimate<4>(cs.down1, fetcircuit::halfBand8, h0, h1);
+            const D2 h0 = decimate<2>(cs.down2a, halfBand4Lanes, sub[0], sub[1]);
+            const D2 h1 = decimate<2>(cs.down2b, halfBand4Lanes, sub[2], sub[3]);
+            const D2 e = decimate<4>(cs.down1, halfBand8Lanes, h0, h1);
 
             const D2 y = (e - D2::load(cs.dcIn.v)) + D2::broadcast(c.dcPole) * D2::load(cs.dcOut.v);
             e.store(cs.dcIn.v);
