@@ -168,8 +168,7 @@ void FetCompressor::reset()
 
     for (int p = 0; p < modelLanes; ++p)
         models.vC1[p] = models.vC2[p] = models.peakV[p] = models.outPeak[p] = 0.0;
-    for (auto& k : kState)
-        k = {0.0, 0.0, 0.0, 0.0};
+    kState = {};
     kPower = 0.0;
 
     applySettings(settingsFor(knob, followedLevelDb));

@@ -212,7 +212,8 @@ private:
     double timingA12 = 0.0, timingA21 = 0.0;
     std::array<double, 5> kStage1{{1.0, 0.0, 0.0, 0.0, 0.0}};
     std::array<double, 5> kStage2{{1.0, 0.0, 0.0, 0.0, 0.0}};
-    std::array<std::array<double, 4>, 2> kState{};
+    // The K-weighting's four state values, both channels of each side by side.
+    std::array<Lanes, 4> kState{};
     double dt = 1.0 / 44100.0;
     double peakAttack = 0.0;
     double peakRelease = 0.0;

@@ -157,17 +157,15 @@ template <class Lanes> struct FetCompressor::Kernel
         return c.rho0;
     }
 
-    static WUMP_ALWAYS_INLINE void learnPartLevel(FetCompressor& c, const float* const* ch, int n,
-                                                  int i) noexcept
+    // x holds both channels' inputs (lane 1 is +0 in mono, which adds nothing to a sum of squares).
+    static WUMP_ALWAYS_INLINE void learnPartLevel(FetCompressor& c, D2 x, int n) noexcept
     {
         if (c.learning)
         {
+            const D2 squares = x * x;
             double sum = 0.0;
-            for (int j = 0; j < n; ++j)
-            {
-                const double x = fetcircuit::sanitised(ch[j][i]);
-                sum += x * x;
-            }
+            sum += squares.lane0();
+            sum += squares.lane1();
             c.windowCount += 1;
             c.windowSum += sum / n;
             if (c.windowCount >= c.windowLength)
@@ -246,26 +244,43 @@ template <class Lanes> struct FetCompressor::Kernel
         }
     }
 
-    static WUMP_ALWAYS_INLINE ModelInputs modelKnobPoints(FetCompressor& c, const float* const* ch, int n,
-                                                          int i, double a) noexcept
+    // The K-weighting's two biquads, both channels side by side (the state of one channel stays
+    // untouched when a block brings only one).
+    static WUMP_ALWAYS_INLINE ModelInputs modelKnobPoints(FetCompressor& c, D2 x, int n, double a) noexcept
     {
+        const auto& k1 = c.kStage1;
+        const auto& k2 = c.kStage2;
+        auto& st = c.kState;
         double sum = 0.0;
-        for (int j = 0; j < n; ++j)
+        if (n >= 2)
         {
-            const double x = fetcircuit::sanitised(ch[j][i]);
-            auto& st = c.kState[(std::size_t) j];
-            const auto& k1 = c.kStage1;
-            const auto& k2 = c.kStage2;
-            const double y1 = k1[0] * x + st[0];
-            const double s1 = k1[1] * x - k1[3] * y1 + st[1];
-            const double s2 = k1[2] * x - k1[4] * y1;
-            const double y2 = k2[0] * y1 + st[2];
-            const double t1 = k2[1] * y1 - k2[3] * y2 + st[3];
+            const D2 y1 = D2::broadcast(k1[0]) * x + D2::load(st[0].v);
+            const D2 s1 = D2::broadcast(k1[1]) * x - D2::broadcast(k1[3]) * y1 + D2::load(st[1].v);
+            const D2 s2 = D2::broadcast(k1[2]) * x - D2::broadcast(k1[4]) * y1;
+            const D2 y2 = D2::broadcast(k2[0]) * y1 + D2::load(st[2].v);
+            const D2 t1 = D2::broadcast(k2[1]) * y1 - D2::broadcast(k2[3]) * y2 + D2::load(st[3].v);
+            const D2 t2 = D2::broadcast(k2[2]) * y1 - D2::broadcast(k2[4]) * y2;
+            flushedPair(s1).store(st[0].v);
+            flushedPair(s2).store(st[1].v);
+            flushedPair(t1).store(st[2].v);
+            flushedPair(t2).store(st[3].v);
+            const D2 squares = y2 * y2;
+            sum += squares.lane0();
+            sum += squares.lane1();
+        }
+        else
+        {
+            const double x0 = x.lane0();
+            const double y1 = k1[0] * x0 + st[0].v[0];
+            const double s1 = k1[1] * x0 - k1[3] * y1 + st[1].v[0];
+            const double s2 = k1[2] * x0 - k1[4] * y1;
+            const double y2 = k2[0] * y1 + st[2].v[0];
+            const double t1 = k2[1] * y1 - k2[3] * y2 + st[3].v[0];
             const double t2 = k2[2] * y1 - k2[4] * y2;
-            st[0] = fetcircuit::flushed(s1);
-            st[1] = fetcircuit::flushed(s2);
-            st[2] = fetcircuit::flushed(t1);
-            st[3] = fetcircuit::flushed(t2);
+            st[0].v[0] = fetcircuit::flushed(s1);
+            st[1].v[0] = fetcircuit::flushed(s2);
+            st[2].v[0] = fetcircuit::flushed(t1);
+            st[3].v[0] = fetcircuit::flushed(t2);
             sum += y2 * y2;
         }
         if (!std::isfinite(a))
@@ -468,7 +483,9 @@ template <class Lanes> struct FetCompressor::Kernel
         double ratio = 1.0, peakRatio = 0.0, candidateFloor = 0.0;
         for (int i = 0; i < N; ++i)
         {
-            learnPartLevel(c, ch, nc, i);
+            const D2 x =
+                D2::set(fetcircuit::sanitised(ch[0][i]), nc >= 2 ? fetcircuit::sanitised(ch[1][i]) : 0.0);
+            learnPartLevel(c, x, nc);
 
             bool changed = c.settingsChanged;
             c.settingsChanged = false;
@@ -501,8 +518,6 @@ template <class Lanes> struct FetCompressor::Kernel
                 c.outputGainPending = false;
             }
 
-            const D2 x =
-                D2::set(fetcircuit::sanitised(ch[0][i]), nc >= 2 ? fetcircuit::sanitised(ch[1][i]) : 0.0);
             const D2 u = D2::broadcast(c.preGain) * x;
             const D4 BC = branches<4>(cs.up1, halfBand8Lanes, D4::join(u, u));
             const D4 sub01 = branches<2>(cs.up2a, halfBand4Lanes, D4::join(BC.low(), BC.low()));
@@ -512,7 +527,7 @@ template <class Lanes> struct FetCompressor::Kernel
             const D2 peak = max(max(abs(sub[0]), abs(sub[1])), max(abs(sub[2]), abs(sub[3])));
             const double P = nc >= 2 ? larger(peak.lane0(), peak.lane1()) : peak.lane0();
 
-            const ModelInputs modelInputs = modelKnobPoints(c, ch, nc, i, P / c.preGain);
+            const ModelInputs modelInputs = modelKnobPoints(c, x, nc, P / c.preGain);
 
             double rho = c.rho0;
             SidechainState sc{c.vC1, c.vC2, c.peakV};
