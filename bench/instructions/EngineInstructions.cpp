@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <vector>
 
 #if defined(__has_include)
@@ -29,10 +30,17 @@ constexpr int settleSeconds = 12;
 
 using Buffers = std::vector<std::vector<float>>;
 
+// Above 0: the knob moves between knob and knob -+ 20 every rampBlocks blocks, so that it ramps
+// nearly all the time.
+double knob = 35.0;
+int rampBlocks = 0;
+
 void render(FetCompressor& c, Buffers& b, int from, int to)
 {
     for (int pos = from; pos < to; pos += blockSize)
     {
+        if (rampBlocks > 0 && (pos / blockSize) % rampBlocks == 0)
+            c.setKnob((pos / blockSize / rampBlocks) % 2 ? knob : (knob >= 50.0 ? knob - 20.0 : knob + 20.0));
         float* p[2] = {b[0].data() + pos, b[1].data() + pos};
         c.process(p, 2, blockSize < to - pos ? blockSize : to - pos);
     }
@@ -51,7 +59,6 @@ void countedRender(FetCompressor& c, Buffers& b, int from, int to)
 int main(int argc, char** argv)
 {
     base::SimdLevel level = base::SimdDispatch::detected();
-    double knob = 35.0;
     int countedFrames = (int) sampleRate;
     for (int i = 1; i + 1 < argc; i += 2)
     {
@@ -62,6 +69,8 @@ int main(int argc, char** argv)
         }
         if (std::strcmp(argv[i], "--knob") == 0)
             knob = std::atof(argv[i + 1]);
+        if (std::strcmp(argv[i], "--ramp") == 0 && std::atoi(argv[i + 1]) != 0)
+            rampBlocks = std::max(1, (int) (0.05 * sampleRate) / blockSize);
         if (std::strcmp(argv[i], "--frames") == 0)
             countedFrames = std::atoi(argv[i + 1]);
     }
@@ -92,7 +101,7 @@ int main(int argc, char** argv)
             std::memcpy(&bits, &x, sizeof bits);
             sum = sum * 1099511628211ULL + bits;
         }
-    std::printf("path=%s knob=%g frames=%d checksum=%016llx\n", base::SimdDispatch::name(active), knob,
-                countedFrames, sum);
+    std::printf("path=%s knob=%g ramp=%d frames=%d checksum=%016llx\n", base::SimdDispatch::name(active),
+                knob, rampBlocks > 0, countedFrames, sum);
     return 0;
 }
