@@ -11,7 +11,7 @@
 
 using namespace fetcircuit;
 
-FetCompressor::FetCompressor()
+FetCompressor::FetCompressor() : threshold2Ratio(FastMath::pow(10.0, 0.4))
 {
     for (int p = 0; p < modelLanes; ++p)
     {
@@ -328,7 +328,9 @@ void FetCompressor::installSettings(const KnobSettings& s, bool deferOutputGain)
     peakGain = 10001.0;
     outputGainDb = s.outputTrimDb;
     settingsChanged = true;
-    threshold2 = FastMath::pow(10.0, 0.4) * threshold;
+    threshold2 = threshold2Ratio * threshold;
+    thresholdKnee = 0.329 * threshold;
+    threshold2Knee = 0.329 * threshold2;
 }
 
 void FetCompressor::setInputGainDb(double d)

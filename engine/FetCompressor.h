@@ -172,6 +172,9 @@ private:
     double outputGain = 1.0;
     double peakGain = 1.0;
     double threshold2 = 1.0;
+    // The soft knees' half widths (0.329 times the thresholds) and 10^0.4, kept for the sample loop.
+    double thresholdKnee = 0.329, threshold2Knee = 0.329;
+    double threshold2Ratio;
     double driveGain = 1.0;
     double inputGain = 1.0;
     double inputGainDb = 0.0;

@@ -142,10 +142,10 @@ template <class Lanes> struct FetCompressor::Kernel
                                                  SidechainState& sc) noexcept
     {
         const double L = 10.0 * d;
-        const double e = fetcircuit::softKnee(L - c.threshold, 0.329 * c.threshold);
+        const double e = fetcircuit::softKnee(L - c.threshold, c.thresholdKnee);
         const double u = smaller(fetcircuit::rail, e * c.scGain);
         timingStep(c, u, sc);
-        const double e2 = fetcircuit::softKnee(L - c.threshold2, 0.329 * c.threshold2);
+        const double e2 = fetcircuit::softKnee(L - c.threshold2, c.threshold2Knee);
         const double u2 = smaller(fetcircuit::rail, e2 * c.peakGain);
         if (u2 > sc.peak)
             sc.peak += (u2 - sc.peak) * c.peakAttackOs;
