@@ -350,7 +350,7 @@ template <class Lanes> struct FetCompressor::Kernel
         D4 y = D4::broadcast(1.062) * (e + s * poly);
         y = select(gt(y, D4::broadcast(1000.0)), D4::broadcast(1000.0), y);
         y = select(lt(y, D4::broadcast(-1000.0)), D4::broadcast(-1000.0), y);
-        n = floor(y);
+        n = floorSmall(y); // |y| <= 1000
         f = y - n;
     }
 

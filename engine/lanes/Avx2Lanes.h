@@ -69,6 +69,8 @@ struct Avx2D4
         return {_mm256_andnot_pd(_mm256_set1_pd(-0.0), x.v)};
     }
     friend WUMP_ALWAYS_INLINE Avx2D4 floor(Avx2D4 x) noexcept { return {_mm256_floor_pd(x.v)}; }
+    // Where |x| < 2^51 the rounding instruction gives what the additions of the other paths give.
+    friend WUMP_ALWAYS_INLINE Avx2D4 floorSmall(Avx2D4 x) noexcept { return {_mm256_floor_pd(x.v)}; }
     friend WUMP_ALWAYS_INLINE Avx2D4 min(Avx2D4 x, Avx2D4 y) noexcept { return {_mm256_min_pd(x.v, y.v)}; }
     friend WUMP_ALWAYS_INLINE Avx2D4 max(Avx2D4 x, Avx2D4 y) noexcept { return {_mm256_max_pd(x.v, y.v)}; }
     friend WUMP_ALWAYS_INLINE Mask lt(Avx2D4 x, Avx2D4 y) noexcept

@@ -52,6 +52,7 @@ struct NeonD2
     friend WUMP_ALWAYS_INLINE NeonD2 sqrt(NeonD2 x) noexcept { return {vsqrtq_f64(x.v)}; }
     friend WUMP_ALWAYS_INLINE NeonD2 abs(NeonD2 x) noexcept { return {vabsq_f64(x.v)}; }
     friend WUMP_ALWAYS_INLINE NeonD2 floor(NeonD2 x) noexcept { return {vrndmq_f64(x.v)}; }
+    friend WUMP_ALWAYS_INLINE NeonD2 floorSmall(NeonD2 x) noexcept { return {vrndmq_f64(x.v)}; }
     friend WUMP_ALWAYS_INLINE NeonD2 min(NeonD2 x, NeonD2 y) noexcept
     {
         return {vbslq_f64(vcltq_f64(x.v, y.v), x.v, y.v)};
