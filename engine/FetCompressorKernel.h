@@ -387,14 +387,20 @@ template <class Lanes> struct FetCompressor::Kernel
                 const D4 c1 = D4::load(m.vC1 + p);
                 const D4 c2 = D4::load(m.vC2 + p);
                 const auto charging = gt(u, c1);
-                const D4 ch1 = (D4::load(m.chargeC1C1 + p) * c1 + D4::load(m.chargeC1C2 + p) * c2) +
-                               D4::load(m.chargeC1Drive + p) * u;
-                const D4 ch2 = (D4::load(m.chargeC2C1 + p) * c1 + D4::load(m.chargeC2C2 + p) * c2) +
-                               D4::load(m.chargeC2Drive + p) * u;
-                const D4 re1 = D4::load(m.releaseC1C1 + p) * c1 + D4::load(m.releaseC1C2 + p) * c2;
-                const D4 re2 = D4::load(m.releaseC2C1 + p) * c1 + D4::load(m.releaseC2C2 + p) * c2;
-                const D4 n1 = flushedQuad(select(charging, ch1, re1));
-                const D4 n2 = flushedQuad(select(charging, ch2, re2));
+                D4 n1 = D4::load(m.releaseC1C1 + p) * c1 + D4::load(m.releaseC1C2 + p) * c2;
+                D4 n2 = D4::load(m.releaseC2C1 + p) * c1 + D4::load(m.releaseC2C2 + p) * c2;
+                // Most of the time every model of the group releases.
+                if (WUMP_UNLIKELY(any(charging)))
+                {
+                    const D4 ch1 = (D4::load(m.chargeC1C1 + p) * c1 + D4::load(m.chargeC1C2 + p) * c2) +
+                                   D4::load(m.chargeC1Drive + p) * u;
+                    const D4 ch2 = (D4::load(m.chargeC2C1 + p) * c1 + D4::load(m.chargeC2C2 + p) * c2) +
+                                   D4::load(m.chargeC2Drive + p) * u;
+                    n1 = select(charging, ch1, n1);
+                    n2 = select(charging, ch2, n2);
+                }
+                n1 = flushedQuad(n1);
+                n2 = flushedQuad(n2);
                 n1.store(m.vC1 + p);
                 n2.store(m.vC2 + p);
 
