@@ -260,17 +260,6 @@ void FetCompressor::knobLevelTerms(double k) noexcept
         knobTerms.level[r] = (1.0 - fx) * levelRows[r][c] + fx * levelRows[r][c + 1];
 }
 
-double FetCompressor::levelAt(const double* rows, double L) noexcept
-{
-    L = limit(L, -36.0, -6.0);
-    int r = 0;
-    for (double level : {-30.0, -24.0, -18.0, -12.0})
-        if (level < L)
-            ++r;
-    const double fy = (L - (-36.0 + 6.0 * r)) / 6.0;
-    return rows[r] * (1.0 - fy) + rows[r + 1] * fy;
-}
-
 double FetCompressor::fastPow(double x)
 {
     uint64_t bits;
@@ -441,20 +430,6 @@ void FetCompressor::closeWindow() noexcept
         partPower += (ms - partPower) * (0.05 / m);
         partLevelDb = 10.0 * FastMath::log10(partPower + 1e-30);
     }
-}
-
-void FetCompressor::updateCorrections()
-{
-    const bool present = inPowerSlow > 1e-30;
-    for (int p = 0; p < numKnobPoints; ++p)
-    {
-        if (present && models.outPowerSlow[p] > 1e-30)
-            models.correctionDb[p] = 10.0 * FastMath::log10(inPowerSlow / models.outPowerSlow[p]) -
-                                     (levelTable(10.0 * p, followedLevelDb) - inputGainDb);
-        else
-            models.correctionDb[p] = 0.0;
-    }
-    knobTerms.correctionKnob = std::numeric_limits<double>::quiet_NaN();
 }
 
 void FetCompressor::updateOutputGain()

@@ -145,13 +145,11 @@ private:
     };
     // The learner's work at the end of each 50 ms window.
     void closeWindow() noexcept;
-    void updateCorrections();
     void updateOutputGain();
     void refreshModelGains() noexcept;
-    // levelTable in two steps: the six rows interpolated at the knob, then between two of them at
-    // the level. The same operations as levelTable, so the same result.
+    // levelTable's first step, the six rows interpolated at the knob (the kernel takes the second,
+    // between two rows at the level, with the same operations).
     void knobLevelTerms(double knob) noexcept;
-    static double levelAt(const double* rowsAtKnob, double levelDb) noexcept;
 
     double sampleRate = 44100.0;
     double dtOs = 1.0 / (4.0 * 44100.0);

@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #ifndef WUMP_KERNEL_BEGIN
 #define WUMP_KERNEL_BEGIN
@@ -49,6 +50,13 @@ template <class Lanes> struct FetCompressor::Kernel
         if (WUMP_UNLIKELY(!(std::abs(x) < 300.0)))
             return FastMath::exp10(x);
         return Lanes::fusedProducts ? FastMath::exp10Fused(x) : FastMath::exp10Unfused(x);
+    }
+
+    static WUMP_ALWAYS_INLINE double log10(double x) noexcept
+    {
+        if (WUMP_UNLIKELY(!(x >= 0x1p-1022 && x <= 0x1.fffffffffffffp1023)))
+            return FastMath::log10(x);
+        return Lanes::fusedProducts ? FastMath::log10Fused(x) : FastMath::log10Unfused(x);
     }
 
     static WUMP_ALWAYS_INLINE D2 flushedPair(D2 v) noexcept
@@ -203,6 +211,51 @@ template <class Lanes> struct FetCompressor::Kernel
         c.preGain = c.inputGain * c.driveGain;
     }
 
+    // levelTable's second step: the level's place between the rows (those of -36, -30, ... -6 dB),
+    // and the value between the two rows at the knob around it (rows[stride * r]).
+    static WUMP_ALWAYS_INLINE void levelPosition(double L, int& r, double& fy) noexcept
+    {
+        L = fetcircuit::limit(L, -36.0, -6.0);
+        r = 0;
+        for (double level : {-30.0, -24.0, -18.0, -12.0})
+            if (level < L)
+                ++r;
+        fy = (L - (-36.0 + 6.0 * r)) / 6.0;
+    }
+
+    static WUMP_ALWAYS_INLINE double levelAt(const double* rows, int stride, double L) noexcept
+    {
+        int r;
+        double fy;
+        levelPosition(L, r, fy);
+        return rows[stride * r] * (1.0 - fy) + rows[stride * (r + 1)] * fy;
+    }
+
+    // FetCompressor's corrections of the knob points' loudness: at a knob point the level table is
+    // one of its columns (0, 2, ... 20) exactly, and the level's place in it is the same for all.
+    static void updateCorrections(FetCompressor& c) noexcept
+    {
+        int r;
+        double fy;
+        levelPosition(c.followedLevelDb, r, fy);
+        auto& m = c.models;
+        const bool present = c.inPowerSlow > 1e-30;
+        for (int p = 0; p < numKnobPoints; ++p)
+        {
+            if (present && m.outPowerSlow[p] > 1e-30)
+            {
+                const double level =
+                    fetcircuit::levelRows[r][2 * p] * (1.0 - fy) + fetcircuit::levelRows[r + 1][2 * p] * fy;
+                m.correctionDb[p] = 10.0 * log10(c.inPowerSlow / m.outPowerSlow[p]) - (level - c.inputGainDb);
+            }
+            else
+            {
+                m.correctionDb[p] = 0.0;
+            }
+        }
+        c.knobTerms.correctionKnob = std::numeric_limits<double>::quiet_NaN();
+    }
+
     // FetCompressor::updateOutputGain with what depends on the knob alone (the level table's columns
     // and the interpolated correction) kept from the previous sample while the knob stands still.
     static WUMP_ALWAYS_INLINE void updateOutputGain(FetCompressor& c) noexcept
@@ -211,7 +264,7 @@ template <class Lanes> struct FetCompressor::Kernel
         double level;
         if (c.knob == t.levelKnob)
         {
-            level = c.levelAt(t.level, c.followedLevelDb);
+            level = levelAt(t.level, 1, c.followedLevelDb);
         }
         else if (c.rampRemaining > 0)
         {
@@ -222,7 +275,7 @@ template <class Lanes> struct FetCompressor::Kernel
         {
             c.knobLevelTerms(c.knob);
             t.levelKnob = c.knob;
-            level = c.levelAt(t.level, c.followedLevelDb);
+            level = levelAt(t.level, 1, c.followedLevelDb);
         }
         if (WUMP_UNLIKELY(!(c.knob == t.correctionKnob)))
         {
@@ -511,7 +564,7 @@ template <class Lanes> struct FetCompressor::Kernel
             if (c.correctionCountdown < 1)
             {
                 c.correctionCountdown = 32;
-                c.updateCorrections();
+                updateCorrections(c);
                 updateOutputGain(c);
             }
             else if (changed)
