@@ -530,6 +530,15 @@ template <class Lanes> struct FetCompressor::Kernel
 
     static void process(FetCompressor& c, float* const* ch, int nc, int N) noexcept
     {
+        if (nc >= 2)
+            run<2>(c, ch, N);
+        else
+            run<1>(c, ch, N);
+    }
+
+    // The loop once per channel count, so that no step asks for it.
+    template <int nc> static void run(FetCompressor& c, float* const* ch, int N) noexcept
+    {
         const double S = c.fetCurve;
         const double twoS = 2.0 * S;
         const double fourS = 4.0 * S;
