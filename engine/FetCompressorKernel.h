@@ -40,7 +40,8 @@ template <class Lanes> struct FetCompressor::Kernel
     // The engine's maths without the choice FastMath makes at every call: this path knows it.
     static WUMP_ALWAYS_INLINE double pow1062(double x) noexcept
     {
-        if (WUMP_UNLIKELY(!FastMath::pow1062Covers(x)))
+        // FastMath::pow1062Covers(x), compared as a double.
+        if (WUMP_UNLIKELY(!(x >= 0x1p-128 && x < 0x1p128)))
             return FastMath::pow1062(x);
         return Lanes::fusedProducts ? FastMath::pow1062Fused(x) : FastMath::pow1062Unfused(x);
     }
@@ -546,6 +547,9 @@ template <class Lanes> struct FetCompressor::Kernel
         const double invFourS = 1.0 / fourS;
         auto& cs = c.channels;
 
+        const double onePlusRho0 = 1.0 + c.rho0;
+        const D2 fetGain = D2::broadcast(onePlusRho0);
+        const D2 fourSLanes = D2::broadcast(fourS);
         D2 det = D2::set(c.detector[0], c.detector[1]);
         float M = 0.0f;
         double ratio = 1.0, peakRatio = 0.0, candidateFloor = 0.0;
@@ -610,7 +614,7 @@ template <class Lanes> struct FetCompressor::Kernel
                 // The FET stage, both channels at once with this sub-step's rho.
                 const double onePlusRho = 1.0 + rho;
                 const D2 xs = sub[k];
-                const D2 root = sqrt(D2::broadcast(onePlusRho * onePlusRho) - D2::broadcast(fourS) * xs);
+                const D2 root = sqrt(D2::broadcast(onePlusRho * onePlusRho) - fourSLanes * xs);
                 D2 X = D2::broadcast(2.0) * xs / (D2::broadcast(onePlusRho) + root);
                 // As in the models: W only picks the branch, and a bound without division settles
                 // it for all but close calls and samples above it.
@@ -621,7 +625,7 @@ template <class Lanes> struct FetCompressor::Kernel
                     const D2 above = xs - D2::broadcast(rho * rho / fourS);
                     X = select(le(xs, D2::broadcast(W)), X, above);
                 }
-                sub[k] = D2::broadcast(1.0 + c.rho0) * X;
+                sub[k] = fetGain * X;
                 det = abs(sub[k]);
             }
 
@@ -632,7 +636,7 @@ template <class Lanes> struct FetCompressor::Kernel
             // The logarithm only where it can raise the block's maximum: a ratio more than 1e-12
             // below the largest so far gives the smaller value whatever the last bits (log10 is
             // within an ulp).
-            ratio = (1.0 + rho) / (1.0 + c.rho0);
+            ratio = (1.0 + rho) / onePlusRho0;
             if (ratio >= candidateFloor)
             {
                 const float grDb = (float) (20.0 * FastMath::log10(ratio));
