@@ -48,6 +48,11 @@ void FetCompressor::refreshTimingSteps() noexcept
         step->oneMinusF = 1.0 - f;
         step->det = (1.0 - f) * (1.0 - o) - timingA12 * timingA21;
     }
+    releaseLanes.fromC1 = {{releaseStep.onePlusF, timingHG2}};
+    releaseLanes.fromC2 = {{timingHM, timingOnePlusO}};
+    releaseLanes.own = {{timingOneMinusO, releaseStep.oneMinusF}};
+    releaseLanes.other = {{timingA12, timingA21}};
+    releaseLanes.det = {{releaseStep.det, releaseStep.det}};
 }
 
 void FetCompressor::prepare(double fs, int channels)

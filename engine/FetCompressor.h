@@ -209,6 +209,11 @@ private:
         double v[modelLanes], n[modelLanes], f[modelLanes], rho[modelLanes];
     } modelScratch{};
     TimingStep releaseStep, chargeStep;
+    // The release step's weights as lane pairs for C1 (lane 0) and C2 (lane 1).
+    struct
+    {
+        Lanes fromC1, fromC2, own, other, det;
+    } releaseLanes;
     double timingHM = 0.0, timingHG2 = 0.0, timingOnePlusO = 1.0, timingOneMinusO = 1.0;
     double timingA12 = 0.0, timingA21 = 0.0;
     std::array<double, 5> kStage1{{1.0, 0.0, 0.0, 0.0, 0.0}};

@@ -134,7 +134,7 @@ template <class Lanes> struct FetCompressor::Kernel
             n1 = (r1 * c.timingOneMinusO - c.timingA12 * r2) / step.det;
             n2 = (r2 * step.oneMinusF - c.timingA21 * r1) / step.det;
         }
-        else
+        else if (!Lanes::pairRegisters)
         {
             // With no attack conductance the charging term is +0 (the drive is never negative)
             // and adding it changes nothing.
@@ -142,6 +142,17 @@ template <class Lanes> struct FetCompressor::Kernel
             const double r1 = step.onePlusF * c1 + c.timingHM * c2;
             n1 = (r1 * c.timingOneMinusO - c.timingA12 * r2) / step.det;
             n2 = (r2 * step.oneMinusF - c.timingA21 * r1) / step.det;
+        }
+        else
+        {
+            // The same, both voltages' steps side by side (r1, r2 in lanes 0 and 1).
+            const auto& w = c.releaseLanes;
+            const D2 r = D2::load(w.fromC1.v) * D2::broadcast(c1) + D2::load(w.fromC2.v) * D2::broadcast(c2);
+            const D2 n =
+                flushedPair((r * D2::load(w.own.v) - D2::load(w.other.v) * swapPairs(r)) / D2::load(w.det.v));
+            sc.c1 = n.lane0();
+            sc.c2 = n.lane1();
+            return;
         }
         sc.c1 = fetcircuit::flushed(n1);
         sc.c2 = fetcircuit::flushed(n2);

@@ -84,6 +84,8 @@ struct ScalarD2
     {
         return {{floorSmallOf(x.v[0]), floorSmallOf(x.v[1])}};
     }
+    // Lanes 0 and 1 exchanged.
+    friend WUMP_ALWAYS_INLINE ScalarD2 swapPairs(ScalarD2 x) noexcept { return {{x.v[1], x.v[0]}}; }
     // x < y ? x : y, so with a NaN or two zeros the second operand: what x86's minpd does.
     friend WUMP_ALWAYS_INLINE ScalarD2 min(ScalarD2 x, ScalarD2 y) noexcept
     {
@@ -160,6 +162,8 @@ template <int n> WUMP_ALWAYS_INLINE ScalarD2 shiftLeftBits(ScalarD2 x) noexcept
 struct Scalar
 {
     // Whether this path's scalar maths may form exact products with fused multiply-adds.
+    // Whether two lanes are one register (else two-lane work costs what two scalars do, and more).
+    static constexpr bool pairRegisters = false;
     static constexpr bool fusedProducts = false;
     using D2 = ScalarD2;
     using D4 = Pair<ScalarD2>;

@@ -9,7 +9,7 @@
 
 namespace laneprobe
 {
-constexpr int numOps = 32; // 16 with the 4-lane type, 16 with the 2-lane one
+constexpr int numOps = 34; // 17 with the 4-lane type, 17 with the 2-lane one
 
 // out[op * n + i] for the inputs x[i], y[i]; n is a multiple of 4.
 using Probe = void (*)(const double* x, const double* y, int n, double* out);
@@ -30,7 +30,7 @@ namespace laneprobe
 {
 template <class V> struct Ops
 {
-    static constexpr int count = 16;
+    static constexpr int count = 17;
 
     // The operations of one vector type, into out[(first + k) * n + i ...].
     static void run(V x, V y, int first, int n, int i, double* out) noexcept
@@ -45,7 +45,7 @@ template <class V> struct Ops
             lanes::shiftLeftBits<52>(lanes::shiftRightBits<52>(x)) + lanes::shiftRightBits<12>(y),
             select(andNot(lt(x, y), le(x, y)) | (lt(x, y) & gt(y, zero)), x, y), V::broadcast(anyAll),
             // Only where it is defined.
-            select(lt(abs(x), V::broadcast(0x1p51)), floorSmall(x), zero)};
+            select(lt(abs(x), V::broadcast(0x1p51)), floorSmall(x), zero), swapPairs(x) - y};
         double lanesOut[V::width];
         for (int k = 0; k < count; ++k)
         {

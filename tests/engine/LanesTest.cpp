@@ -131,6 +131,11 @@ TEST(Lanes, ScalarSemantics)
     EXPECT_EQ(at(5, 3), -1.0);
     EXPECT_EQ(at(9, 0), 0.0);
     EXPECT_EQ(at(9, 3), 3.0); // -0.5 < 2: lt and le
+    // swapPairs exchanges lanes 0 and 1, 2 and 3 (here minus y).
+    EXPECT_EQ(at(16, 0), 1.0 - 1.0);
+    EXPECT_TRUE(std::isnan(at(16, 1)));
+    EXPECT_EQ(at(16, 2), -0.5 - 0.0);
+    EXPECT_EQ(at(16, 3), -0.0 - 2.0);
 }
 
 // floorSmall is floor, signed zeros included, wherever it is defined.
@@ -145,7 +150,7 @@ TEST(Lanes, FloorSmallIsFloorBelowTwoToThe51)
     const int n = (int) x.size();
     std::vector<double> out((size_t) (n * laneprobe::numOps));
     laneprobe::scalarProbe()(x.data(), x.data(), n, out.data());
-    for (int op : {15, 31})
+    for (int op : {15, 32})
     {
         for (int i = 0; i < n; ++i)
         {
