@@ -104,6 +104,11 @@ void FetCompressor::prepare(double fs, int channels)
         kStage2[3] = 2.0 * (K * K - 1.0) / a0;
         kStage2[4] = (1.0 - K / Q + K * K) / a0;
     }
+    for (size_t i = 0; i < kStage1.size(); ++i)
+    {
+        kStage1Lanes[i] = {{kStage1[i], kStage1[i]}};
+        kStage2Lanes[i] = {{kStage2[i], kStage2[i]}};
+    }
 
     for (int p = 0; p < modelLanes; ++p)
     {

@@ -218,6 +218,8 @@ private:
     double timingA12 = 0.0, timingA21 = 0.0;
     std::array<double, 5> kStage1{{1.0, 0.0, 0.0, 0.0, 0.0}};
     std::array<double, 5> kStage2{{1.0, 0.0, 0.0, 0.0, 0.0}};
+    // The same coefficients twice each, one per channel's lane.
+    std::array<Lanes, 5> kStage1Lanes{}, kStage2Lanes{};
     // The K-weighting's four state values, both channels of each side by side.
     std::array<Lanes, 4> kState{};
     double dt = 1.0 / 44100.0;

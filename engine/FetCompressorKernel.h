@@ -319,12 +319,14 @@ template <class Lanes> struct FetCompressor::Kernel
         double sum = 0.0;
         if (n >= 2)
         {
-            const D2 y1 = D2::broadcast(k1[0]) * x + D2::load(st[0].v);
-            const D2 s1 = D2::broadcast(k1[1]) * x - D2::broadcast(k1[3]) * y1 + D2::load(st[1].v);
-            const D2 s2 = D2::broadcast(k1[2]) * x - D2::broadcast(k1[4]) * y1;
-            const D2 y2 = D2::broadcast(k2[0]) * y1 + D2::load(st[2].v);
-            const D2 t1 = D2::broadcast(k2[1]) * y1 - D2::broadcast(k2[3]) * y2 + D2::load(st[3].v);
-            const D2 t2 = D2::broadcast(k2[2]) * y1 - D2::broadcast(k2[4]) * y2;
+            const auto& k1Lanes = c.kStage1Lanes;
+            const auto& k2Lanes = c.kStage2Lanes;
+            const D2 y1 = D2::load(k1Lanes[0].v) * x + D2::load(st[0].v);
+            const D2 s1 = D2::load(k1Lanes[1].v) * x - D2::load(k1Lanes[3].v) * y1 + D2::load(st[1].v);
+            const D2 s2 = D2::load(k1Lanes[2].v) * x - D2::load(k1Lanes[4].v) * y1;
+            const D2 y2 = D2::load(k2Lanes[0].v) * y1 + D2::load(st[2].v);
+            const D2 t1 = D2::load(k2Lanes[1].v) * y1 - D2::load(k2Lanes[3].v) * y2 + D2::load(st[3].v);
+            const D2 t2 = D2::load(k2Lanes[2].v) * y1 - D2::load(k2Lanes[4].v) * y2;
             flushedPair(s1).store(st[0].v);
             flushedPair(s2).store(st[1].v);
             flushedPair(t1).store(st[2].v);
