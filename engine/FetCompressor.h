@@ -219,7 +219,8 @@ private:
     std::array<double, 5> kStage1{{1.0, 0.0, 0.0, 0.0, 0.0}};
     std::array<double, 5> kStage2{{1.0, 0.0, 0.0, 0.0, 0.0}};
     // The same coefficients twice each, one per channel's lane.
-    std::array<Lanes, 5> kStage1Lanes{}, kStage2Lanes{};
+    std::array<Lanes, 5> kStage1Lanes{{{{1.0, 1.0}}, {}, {}, {}, {}}};
+    std::array<Lanes, 5> kStage2Lanes{{{{1.0, 1.0}}, {}, {}, {}, {}}};
     // The K-weighting's four state values, both channels of each side by side.
     std::array<Lanes, 4> kState{};
     double dt = 1.0 / 44100.0;
@@ -244,6 +245,7 @@ private:
         double x = std::numeric_limits<double>::quiet_NaN(), result = 0.0;
     } logCache;
     bool outputGainPending = false;
+    // What the output gain takes from the knob alone, and the knob it was formed for (NaN: none).
     struct
     {
         double levelKnob = std::numeric_limits<double>::quiet_NaN();
