@@ -2,7 +2,7 @@
 // Compressor Stereo by default), hosted the same way on the same 20 s drum signal in one run, and
 // their ratio. The two take turns, pass by pass, so that a change in the machine's load falls on
 // both.
-//   wump_peer_bench [--passes N] [--knob K] [--peer LV2-URI] [--input file.f32]
+//   wump_peer_bench [--passes N] [--knob K] [--peer LV2-URI] [--input file.f32] [--wump Wump.vst3]
 // --input takes interleaved stereo 32-bit floats at 48 kHz in place of the generated drums.
 #include "tests/engine/DrumSignal.h"
 
@@ -27,6 +27,7 @@ struct Options
     float knob = 35.0f;
     juce::String peer = "http://lsp-plug.in/plugins/lv2/compressor_stereo";
     juce::String input;
+    juce::String wump; // a Wump.vst3 bundle other than this build's
 };
 
 bool parse(int argc, char** argv, Options& o)
@@ -44,6 +45,8 @@ bool parse(int argc, char** argv, Options& o)
             o.peer = value;
         else if (std::strcmp(argv[i], "--input") == 0)
             o.input = value;
+        else if (std::strcmp(argv[i], "--wump") == 0)
+            o.wump = value;
         else
             return false;
     }
@@ -140,7 +143,9 @@ int run(const Options& o)
     juce::LV2PluginFormat lv2;
     juce::String error;
     // The binary sits in Wump.vst3/Contents/<architecture>.
-    const auto bundle = juce::File(WUMP_VST3_BINARY_DIR).getParentDirectory().getParentDirectory();
+    const auto bundle = o.wump.isNotEmpty()
+                            ? juce::File(o.wump)
+                            : juce::File(WUMP_VST3_BINARY_DIR).getParentDirectory().getParentDirectory();
     auto wump = load(vst3, bundle.getFullPathName(), error);
     if (wump == nullptr)
     {
@@ -189,8 +194,10 @@ int main(int argc, char** argv)
     Options o;
     if (!parse(argc, argv, o))
     {
-        std::fprintf(stderr, "usage: %s [--passes N] [--knob K] [--peer LV2-URI] [--input file.f32]\n",
-                     argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s [--passes N] [--knob K] [--peer LV2-URI] [--input file.f32] [--wump Wump.vst3]\n",
+            argv[0]);
         return 2;
     }
     juce::ScopedJuceInitialiser_GUI juce;
