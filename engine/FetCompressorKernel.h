@@ -119,6 +119,8 @@ template <class Lanes> struct FetCompressor::Kernel
     }
 
     // The sidechain voltages live in registers through a sample's four sub-steps.
+    // pairedRelease: the release step of C1 and C2 on two lanes of one register.
+    template <bool pairedRelease>
     static WUMP_ALWAYS_INLINE void timingStep(const FetCompressor& c, double u, SidechainState& sc) noexcept
     {
         const double c1 = sc.c1, c2 = sc.c2;
@@ -134,7 +136,7 @@ template <class Lanes> struct FetCompressor::Kernel
             n1 = (r1 * c.timingOneMinusO - c.timingA12 * r2) / step.det;
             n2 = (r2 * step.oneMinusF - c.timingA21 * r1) / step.det;
         }
-        else if (!Lanes::pairRegisters)
+        else if (!pairedRelease)
         {
             // With no attack conductance the charging term is +0 (the drive is never negative)
             // and adding it changes nothing.
@@ -158,13 +160,14 @@ template <class Lanes> struct FetCompressor::Kernel
         sc.c2 = fetcircuit::flushed(n2);
     }
 
+    template <bool pairedRelease>
     static WUMP_ALWAYS_INLINE double gainElement(const FetCompressor& c, double d,
                                                  SidechainState& sc) noexcept
     {
         const double L = 10.0 * d;
         const double e = fetcircuit::softKnee(L - c.threshold, c.thresholdKnee);
         const double u = smaller(fetcircuit::rail, e * c.scGain);
-        timingStep(c, u, sc);
+        timingStep<pairedRelease>(c, u, sc);
         const double e2 = fetcircuit::softKnee(L - c.threshold2, c.threshold2Knee);
         const double u2 = smaller(fetcircuit::rail, e2 * c.peakGain);
         if (u2 > sc.peak)
@@ -553,6 +556,9 @@ template <class Lanes> struct FetCompressor::Kernel
     // The loop once per channel count, so that no step asks for it.
     template <int nc> static void run(FetCompressor& c, float* const* ch, int N) noexcept
     {
+        // Where two lanes cost what two doubles do (the scalar path), or where the lane pair's
+        // register copies outweigh it (SSE2's mono loop, measured), the release step stays scalar.
+        constexpr bool pairedRelease = Lanes::pairRegisters && (Lanes::threeOperands || nc >= 2);
         const double S = c.fetCurve;
         const double twoS = 2.0 * S;
         const double fourS = 4.0 * S;
@@ -623,7 +629,7 @@ template <class Lanes> struct FetCompressor::Kernel
                 runModels(c, modelInputs, k);
                 const double d0 = det.lane0();
                 const double d = nc >= 2 ? (d0 > det.lane1() ? d0 : det.lane1()) : d0;
-                rho = gainElement(c, d, sc);
+                rho = gainElement<pairedRelease>(c, d, sc);
                 // The FET stage, both channels at once with this sub-step's rho.
                 const double onePlusRho = 1.0 + rho;
                 const D2 xs = sub[k];

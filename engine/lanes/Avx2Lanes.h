@@ -123,6 +123,9 @@ struct Avx2
     // Whether this path's scalar maths may form exact products with fused multiply-adds.
     // Whether two lanes are one register (else two-lane work costs what two scalars do, and more).
     static constexpr bool pairRegisters = true;
+    // Whether an operation's result may go to a third register (else it overwrites an operand,
+    // and keeping both takes a copy).
+    static constexpr bool threeOperands = true;
     static constexpr bool fusedProducts = true;
     using D2 = Sse2D2;
     using D4 = Avx2D4;

@@ -164,6 +164,9 @@ struct Scalar
     // Whether this path's scalar maths may form exact products with fused multiply-adds.
     // Whether two lanes are one register (else two-lane work costs what two scalars do, and more).
     static constexpr bool pairRegisters = false;
+    // Whether an operation's result may go to a third register (else it overwrites an operand,
+    // and keeping both takes a copy).
+    static constexpr bool threeOperands = false;
     static constexpr bool fusedProducts = false;
     using D2 = ScalarD2;
     using D4 = Pair<ScalarD2>;

@@ -107,6 +107,9 @@ struct Sse2
     // Whether this path's scalar maths may form exact products with fused multiply-adds.
     // Whether two lanes are one register (else two-lane work costs what two scalars do, and more).
     static constexpr bool pairRegisters = true;
+    // Whether an operation's result may go to a third register (else it overwrites an operand,
+    // and keeping both takes a copy).
+    static constexpr bool threeOperands = false;
     static constexpr bool fusedProducts = false;
     using D2 = Sse2D2;
     using D4 = Pair<Sse2D2>;
