@@ -4,6 +4,7 @@
 #include "base/SimdDispatch.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -47,6 +48,52 @@ template <bool Fma> inline void twoProduct(double a, double b, double& hi, doubl
         const double bl = b - bh;
         lo = ((ah * bh - hi) + ah * bl + al * bh) + al * bl;
     }
+}
+
+// A table value with the two halves Dekker's product splits it into, worked out when compiling:
+// without fused multiply-adds, a product with a table value then splits only the other factor.
+struct SplitValue
+{
+    double value, high, low;
+};
+
+constexpr SplitValue splitValue(double b) noexcept
+{
+    constexpr double splitter = 134217729.0; // 2^27 + 1
+    const double cb = splitter * b;
+    const double bh = cb - (cb - b);
+    return {b, bh, b - bh};
+}
+
+template <std::size_t N> struct SplitTable
+{
+    SplitValue entry[N];
+};
+
+template <std::size_t N> constexpr SplitTable<N> splitTable(const double (&values)[N]) noexcept
+{
+    SplitTable<N> t{};
+    for (std::size_t i = 0; i < N; ++i)
+        t.entry[i] = splitValue(values[i]);
+    return t;
+}
+
+// twoProduct<false> with b's halves given, and with both factors' halves given: the same
+// operations on the same values, so the same pair.
+inline void twoProductSplit(double a, const SplitValue& b, double& hi, double& lo) noexcept
+{
+    constexpr double splitter = 134217729.0;
+    hi = a * b.value;
+    const double ca = splitter * a;
+    const double ah = ca - (ca - a);
+    const double al = a - ah;
+    lo = ((ah * b.high - hi) + ah * b.low + al * b.high) + al * b.low;
+}
+
+inline void twoProductSplit(const SplitValue& a, const SplitValue& b, double& hi, double& lo) noexcept
+{
+    hi = a.value * b.value;
+    lo = ((a.high * b.high - hi) + a.high * b.low + a.low * b.high) + a.low * b.low;
 }
 
 // Exact sum a + b = s + e (Knuth).
@@ -984,6 +1031,10 @@ constexpr double powC4 = -0x1.c41abd7a0a16ap-7;
 constexpr double powC5 = 0x1.6413d4ecb6a3dp-7;
 constexpr double powC6 = -0x1.250d3fe082db5p-7;
 
+constexpr auto powInvCSplit = splitTable(powInvC);
+constexpr auto powUHiSplit = splitTable(powUHi);
+constexpr auto powTHiSplit = splitTable(powTHi);
+
 template <bool Fma> inline double pow1062Body(double x) noexcept
 {
     const uint64_t bits = bitsOf(x);
@@ -999,12 +1050,15 @@ template <bool Fma> inline double pow1062Body(double x) noexcept
     {
         // m * powInvC[j] - 1 rounded once, as the fused form: ph - 1 is exact near 1.
         double ph, pl;
-        twoProduct<false>(m, powInvC[j], ph, pl);
+        twoProductSplit(m, powInvCSplit.entry[j], ph, pl);
         r = (ph - 1.0) + pl;
     }
     const int t = e + 128;
     double vh, ve;
-    twoProduct<Fma>(powTHi[t], powUHi[j], vh, ve);
+    if constexpr (Fma)
+        twoProduct<true>(powTHi[t], powUHi[j], vh, ve);
+    else
+        twoProductSplit(powTHiSplit.entry[t], powUHiSplit.entry[j], vh, ve);
     const double vl = ve + (powTHi[t] * powULo[j] + powTLo[t] * powUHi[j]);
     double wh, we;
     twoProduct<Fma>(x, vh, wh, we);
@@ -1204,7 +1258,7 @@ double FastMath::pow(double x, double y) noexcept
 double FastMath::pow1062(double x) noexcept
 {
     // The tables cover 2^-128 <= x < 2^128; the rest (and 0, negatives, NaN) takes the general path.
-    if ((bitsOf(x) >> 52) - 895 >= 256)
+    if (!pow1062Covers(x))
         return FastMath::pow(x, 1.062);
     return useFusedProducts() ? pow1062Fma(x) : pow1062Plain(x);
 }
@@ -1237,6 +1291,36 @@ double FastMath::log10(double x) noexcept
         return ph + (pl + (lh * invLn10Lo + ll * invLn10Hi));
     }
     return useFusedProducts() ? log10Fma(x) : log10Plain(x);
+}
+
+double FastMath::pow1062Fused(double x) noexcept
+{
+    return pow1062Fma(x);
+}
+
+double FastMath::pow1062Unfused(double x) noexcept
+{
+    return pow1062Plain(x);
+}
+
+double FastMath::exp10Fused(double x) noexcept
+{
+    return exp10Fma(x);
+}
+
+double FastMath::exp10Unfused(double x) noexcept
+{
+    return exp10Plain(x);
+}
+
+double FastMath::log10Fused(double x) noexcept
+{
+    return log10Fma(x);
+}
+
+double FastMath::log10Unfused(double x) noexcept
+{
+    return log10Plain(x);
 }
 
 double FastMath::exp(double x) noexcept

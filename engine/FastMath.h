@@ -11,6 +11,9 @@
 //
 // Where the processor has fused multiply-adds (base::SimdDispatch), the exact products use them;
 // the results are the same without.
+#include <cstdint>
+#include <cstring>
+
 class FastMath
 {
 public:
@@ -20,7 +23,26 @@ public:
     static double exp10(double x) noexcept;
     static double log10(double x) noexcept;
 
+    // The same functions for a caller that already knows whether fused multiply-adds may be used
+    // (a vector path compiled for one instruction set) and has checked the argument: pow1062 for
+    // 2^-128 <= x < 2^128 (pow1062Covers), exp10 for |x| < 300, log10 for normal x > 0. The Fused
+    // forms need a processor with fused multiply-adds. Same bits as the checked functions.
+    static bool pow1062Covers(double x) noexcept;
+    static double pow1062Fused(double x) noexcept;
+    static double pow1062Unfused(double x) noexcept;
+    static double exp10Fused(double x) noexcept;
+    static double exp10Unfused(double x) noexcept;
+    static double log10Fused(double x) noexcept;
+    static double log10Unfused(double x) noexcept;
+
     static double exp(double x) noexcept;
     static double expm1(double x) noexcept;
     static double tan(double x) noexcept;
 };
+
+inline bool FastMath::pow1062Covers(double x) noexcept
+{
+    uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    return (bits >> 52) - 895 < 256;
+}

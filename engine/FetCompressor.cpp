@@ -7,21 +7,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 using namespace fetcircuit;
 
-namespace
-{
-// The second threshold's ratio, 10^0.4: asked at every step of a knob ramp, so computed once (the
-// first time in prepare, off the audio thread).
-double thresholdRatio() noexcept
-{
-    static const double ratio = FastMath::pow(10.0, 0.4);
-    return ratio;
-}
-} // namespace
-
-FetCompressor::FetCompressor()
+FetCompressor::FetCompressor() : threshold2Ratio(FastMath::pow(10.0, 0.4))
 {
     for (int p = 0; p < modelLanes; ++p)
     {
@@ -58,6 +48,11 @@ void FetCompressor::refreshTimingSteps() noexcept
         step->oneMinusF = 1.0 - f;
         step->det = (1.0 - f) * (1.0 - o) - timingA12 * timingA21;
     }
+    releaseLanes.fromC1 = {{releaseStep.onePlusF, timingHG2}};
+    releaseLanes.fromC2 = {{timingHM, timingOnePlusO}};
+    releaseLanes.own = {{timingOneMinusO, releaseStep.oneMinusF}};
+    releaseLanes.other = {{timingA12, timingA21}};
+    releaseLanes.det = {{releaseStep.det, releaseStep.det}};
 }
 
 void FetCompressor::prepare(double fs, int channels)
@@ -109,6 +104,11 @@ void FetCompressor::prepare(double fs, int channels)
         kStage2[3] = 2.0 * (K * K - 1.0) / a0;
         kStage2[4] = (1.0 - K / Q + K * K) / a0;
     }
+    for (size_t i = 0; i < kStage1.size(); ++i)
+    {
+        kStage1Lanes[i] = {{kStage1[i], kStage1[i]}};
+        kStage2Lanes[i] = {{kStage2[i], kStage2[i]}};
+    }
 
     for (int p = 0; p < modelLanes; ++p)
     {
@@ -117,7 +117,7 @@ void FetCompressor::prepare(double fs, int channels)
         const KnobSettings s = settingsFor(10.0 * point, -24.0);
         models.scGain[p] = s.sidechainOhms / 10000.0 + 1.0;
         models.threshold[p] = FastMath::pow(models.scGain[p], 0.416);
-        models.threshold2[p] = thresholdRatio() * models.threshold[p];
+        models.threshold2[p] = threshold2Ratio * models.threshold[p];
         models.knee[p] = 0.329 * models.threshold[p];
         models.knee2[p] = 0.329 * models.threshold2[p];
         models.driveGain[p] = FastMath::pow(10.0, s.driveDb / 20.0);
@@ -178,8 +178,7 @@ void FetCompressor::reset()
 
     for (int p = 0; p < modelLanes; ++p)
         models.vC1[p] = models.vC2[p] = models.peakV[p] = models.outPeak[p] = 0.0;
-    for (auto& k : kState)
-        k = {0.0, 0.0, 0.0, 0.0};
+    kState = {};
     kPower = 0.0;
 
     applySettings(settingsFor(knob, followedLevelDb));
@@ -261,6 +260,16 @@ double FetCompressor::levelTable(double k, double L)
     return ((1.0 - fx) * lo[c] + fx * lo[c + 1]) * (1.0 - fy) + ((1.0 - fx) * hi[c] + fx * hi[c + 1]) * fy;
 }
 
+void FetCompressor::knobLevelTerms(double k) noexcept
+{
+    k = limit(k, 0.0, 100.0);
+    const double x = k / 5.0;
+    const int c = std::min(19, (int) x);
+    const double fx = x - c;
+    for (int r = 0; r < 6; ++r)
+        knobTerms.level[r] = (1.0 - fx) * levelRows[r][c] + fx * levelRows[r][c + 1];
+}
+
 double FetCompressor::fastPow(double x)
 {
     uint64_t bits;
@@ -318,7 +327,9 @@ void FetCompressor::installSettings(const KnobSettings& s, bool deferOutputGain)
     peakGain = 10001.0;
     outputGainDb = s.outputTrimDb;
     settingsChanged = true;
-    threshold2 = thresholdRatio() * threshold;
+    threshold2 = threshold2Ratio * threshold;
+    thresholdKnee = 0.329 * threshold;
+    threshold2Knee = 0.329 * threshold2;
 }
 
 void FetCompressor::setInputGainDb(double d)
@@ -428,19 +439,6 @@ void FetCompressor::closeWindow() noexcept
         partSeconds = m;
         partPower += (ms - partPower) * (0.05 / m);
         partLevelDb = 10.0 * FastMath::log10(partPower + 1e-30);
-    }
-}
-
-void FetCompressor::updateCorrections()
-{
-    const bool present = inPowerSlow > 1e-30;
-    for (int p = 0; p < numKnobPoints; ++p)
-    {
-        if (present && models.outPowerSlow[p] > 1e-30)
-            models.correctionDb[p] = 10.0 * FastMath::log10(inPowerSlow / models.outPowerSlow[p]) -
-                                     (levelTable(10.0 * p, followedLevelDb) - inputGainDb);
-        else
-            models.correctionDb[p] = 0.0;
     }
 }
 

@@ -69,6 +69,7 @@ public:
     // Test access to the model sidechain voltages that moveStateToKnob interpolates.
     void setModelSidechain(int point, double c1, double c2, double peak) noexcept;
     void setSidechain(double c1, double c2, double peak) noexcept;
+
 private:
     // The per-sample loop on one instruction set's vector lanes (FetCompressorKernel.h); every set
     // gives the same bits, and process() runs the one base::SimdDispatch makes active.
@@ -85,15 +86,17 @@ private:
         double v[2] = {0.0, 0.0};
     };
 
-    struct Section
+    // Section k of both allpass branches of a half-band pair: branch 0's two channels, then branch
+    // 1's, so that four lanes run both branches as one.
+    struct alignas(32) SectionPair
     {
-        Lanes x, y;
+        double x[4] = {0.0, 0.0, 0.0, 0.0}, y[4] = {0.0, 0.0, 0.0, 0.0};
     };
 
     // Polyphase half-band pair: two allpass branches of N first-order sections each.
     template <std::size_t N> struct HalfBandStage
     {
-        std::array<Section, N> branch0{}, branch1{};
+        std::array<SectionPair, N> sections{};
         Lanes held{};
     };
 
@@ -144,9 +147,11 @@ private:
     };
     // The learner's work at the end of each 50 ms window.
     void closeWindow() noexcept;
-    void updateCorrections();
     void updateOutputGain();
     void refreshModelGains() noexcept;
+    // levelTable's first step, the six rows interpolated at the knob (the kernel takes the second,
+    // between two rows at the level, with the same operations).
+    void knobLevelTerms(double knob) noexcept;
 
     double sampleRate = 44100.0;
     double dtOs = 1.0 / (4.0 * 44100.0);
@@ -167,6 +172,9 @@ private:
     double outputGain = 1.0;
     double peakGain = 1.0;
     double threshold2 = 1.0;
+    // The soft knees' half widths (0.329 times the thresholds) and 10^0.4, kept for the sample loop.
+    double thresholdKnee = 0.329, threshold2Knee = 0.329;
+    double threshold2Ratio;
     double driveGain = 1.0;
     double inputGain = 1.0;
     double inputGainDb = 0.0;
@@ -203,11 +211,20 @@ private:
         double v[modelLanes], n[modelLanes], f[modelLanes], rho[modelLanes];
     } modelScratch{};
     TimingStep releaseStep, chargeStep;
+    // The release step's weights as lane pairs for C1 (lane 0) and C2 (lane 1).
+    struct
+    {
+        Lanes fromC1, fromC2, own, other, det;
+    } releaseLanes;
     double timingHM = 0.0, timingHG2 = 0.0, timingOnePlusO = 1.0, timingOneMinusO = 1.0;
     double timingA12 = 0.0, timingA21 = 0.0;
     std::array<double, 5> kStage1{{1.0, 0.0, 0.0, 0.0, 0.0}};
     std::array<double, 5> kStage2{{1.0, 0.0, 0.0, 0.0, 0.0}};
-    std::array<std::array<double, 4>, 2> kState{};
+    // The same coefficients twice each, one per channel's lane.
+    std::array<Lanes, 5> kStage1Lanes{{{{1.0, 1.0}}, {}, {}, {}, {}}};
+    std::array<Lanes, 5> kStage2Lanes{{{{1.0, 1.0}}, {}, {}, {}, {}}};
+    // The K-weighting's four state values, both channels of each side by side.
+    std::array<Lanes, 4> kState{};
     double dt = 1.0 / 44100.0;
     double peakAttack = 0.0;
     double peakRelease = 0.0;
@@ -230,6 +247,14 @@ private:
         double x = std::numeric_limits<double>::quiet_NaN(), result = 0.0;
     } logCache;
     bool outputGainPending = false;
+    // What the output gain takes from the knob alone, and the knob it was formed for (NaN: none).
+    struct
+    {
+        double levelKnob = std::numeric_limits<double>::quiet_NaN();
+        double correctionKnob = std::numeric_limits<double>::quiet_NaN();
+        double level[6] = {};
+        double correction = 0.0;
+    } knobTerms;
 
     double outputGainDb = 0.0;
     int32_t correctionCountdown = 0;

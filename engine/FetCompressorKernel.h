@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #ifndef WUMP_KERNEL_BEGIN
 #define WUMP_KERNEL_BEGIN
@@ -36,6 +37,29 @@ template <class LaneSet> struct FetCompressor::Kernel
     static WUMP_ALWAYS_INLINE double larger(double a, double b) noexcept { return a < b ? b : a; }
     static WUMP_ALWAYS_INLINE double smaller(double a, double b) noexcept { return b < a ? b : a; }
 
+    // The engine's maths without the choice FastMath makes at every call: this path knows it.
+    static WUMP_ALWAYS_INLINE double pow1062(double x) noexcept
+    {
+        // FastMath::pow1062Covers(x), compared as a double.
+        if (WUMP_UNLIKELY(!(x >= 0x1p-128 && x < 0x1p128)))
+            return FastMath::pow1062(x);
+        return Lanes::fusedProducts ? FastMath::pow1062Fused(x) : FastMath::pow1062Unfused(x);
+    }
+
+    static WUMP_ALWAYS_INLINE double exp10(double x) noexcept
+    {
+        if (WUMP_UNLIKELY(!(std::abs(x) < 300.0)))
+            return FastMath::exp10(x);
+        return Lanes::fusedProducts ? FastMath::exp10Fused(x) : FastMath::exp10Unfused(x);
+    }
+
+    static WUMP_ALWAYS_INLINE double log10(double x) noexcept
+    {
+        if (WUMP_UNLIKELY(!(x >= 0x1p-1022 && x <= 0x1.fffffffffffffp1023)))
+            return FastMath::log10(x);
+        return Lanes::fusedProducts ? FastMath::log10Fused(x) : FastMath::log10Unfused(x);
+    }
+
     static WUMP_ALWAYS_INLINE D2 flushedPair(D2 v) noexcept
     {
         return zeroWhere(lt(abs(v), D2::broadcast(1e-30)), v);
@@ -46,33 +70,57 @@ template <class LaneSet> struct FetCompressor::Kernel
         return zeroWhere(lt(abs(v), D4::broadcast(1e-30)), v);
     }
 
-    // N allpass sections in series, the state flushed, the unflushed output passed on.
-    template <int N, typename Sections>
-    static WUMP_ALWAYS_INLINE D2 branch(Sections& sections, const double* coefficients, int first,
-                                        D2 s) noexcept
+    // The coefficients of section k of both branches, lane by lane as the sections' state.
+    template <int N> struct BranchCoefficients
+    {
+        alignas(32) double c[N][4];
+    };
+    static constexpr BranchCoefficients<4> halfBand8Lanes{{
+        {fetcircuit::halfBand8[0], fetcircuit::halfBand8[0], fetcircuit::halfBand8[1],
+         fetcircuit::halfBand8[1]},
+        {fetcircuit::halfBand8[2], fetcircuit::halfBand8[2], fetcircuit::halfBand8[3],
+         fetcircuit::halfBand8[3]},
+        {fetcircuit::halfBand8[4], fetcircuit::halfBand8[4], fetcircuit::halfBand8[5],
+         fetcircuit::halfBand8[5]},
+        {fetcircuit::halfBand8[6], fetcircuit::halfBand8[6], fetcircuit::halfBand8[7],
+         fetcircuit::halfBand8[7]},
+    }};
+    static constexpr BranchCoefficients<2> halfBand4Lanes{{
+        {fetcircuit::halfBand4[0], fetcircuit::halfBand4[0], fetcircuit::halfBand4[1],
+         fetcircuit::halfBand4[1]},
+        {fetcircuit::halfBand4[2], fetcircuit::halfBand4[2], fetcircuit::halfBand4[3],
+         fetcircuit::halfBand4[3]},
+    }};
+
+    // Both branches of a half-band pair at once (low lanes branch 0, high lanes branch 1): N allpass
+    // sections in series, the state flushed, the unflushed output passed on.
+    template <int N, typename Stage>
+    static WUMP_ALWAYS_INLINE D4 branches(Stage& stage, const BranchCoefficients<N>& coefficients,
+                                          D4 s) noexcept
     {
         for (int k = 0; k < N; ++k)
         {
-            auto& sec = sections[(std::size_t) k];
-            const D2 y =
-                D2::broadcast(coefficients[first + 2 * k]) * (s - D2::load(sec.y.v)) + D2::load(sec.x.v);
-            s.store(sec.x.v);
-            flushedPair(y).store(sec.y.v);
+            auto& sec = stage.sections[(std::size_t) k];
+            const D4 y = D4::load(coefficients.c[k]) * (s - D4::load(sec.y)) + D4::load(sec.x);
+            s.store(sec.x);
+            flushedQuad(y).store(sec.y);
             s = y;
         }
         return s;
     }
 
     template <int N, typename Stage>
-    static WUMP_ALWAYS_INLINE D2 decimate(Stage& stage, const double* coefficients, D2 even, D2 odd) noexcept
+    static WUMP_ALWAYS_INLINE D2 decimate(Stage& stage, const BranchCoefficients<N>& coefficients, D2 even,
+                                          D2 odd) noexcept
     {
-        const D2 a = branch<N>(stage.branch0, coefficients, 0, even);
-        const D2 b = branch<N>(stage.branch1, coefficients, 1, D2::load(stage.held.v));
+        const D4 ab = branches<N>(stage, coefficients, D4::join(even, D2::load(stage.held.v)));
         odd.store(stage.held.v);
-        return D2::broadcast(0.5) * (a + b);
+        return D2::broadcast(0.5) * (ab.low() + ab.high());
     }
 
     // The sidechain voltages live in registers through a sample's four sub-steps.
+    // pairedRelease: the release step of C1 and C2 on two lanes of one register.
+    template <bool pairedRelease>
     static WUMP_ALWAYS_INLINE void timingStep(const FetCompressor& c, double u, SidechainState& sc) noexcept
     {
         const double c1 = sc.c1, c2 = sc.c2;
@@ -88,7 +136,7 @@ template <class LaneSet> struct FetCompressor::Kernel
             n1 = (r1 * c.timingOneMinusO - c.timingA12 * r2) / step.det;
             n2 = (r2 * step.oneMinusF - c.timingA21 * r1) / step.det;
         }
-        else
+        else if (!pairedRelease)
         {
             // With no attack conductance the charging term is +0 (the drive is never negative)
             // and adding it changes nothing.
@@ -97,18 +145,30 @@ template <class LaneSet> struct FetCompressor::Kernel
             n1 = (r1 * c.timingOneMinusO - c.timingA12 * r2) / step.det;
             n2 = (r2 * step.oneMinusF - c.timingA21 * r1) / step.det;
         }
+        else
+        {
+            // The same, both voltages' steps side by side (r1, r2 in lanes 0 and 1).
+            const auto& w = c.releaseLanes;
+            const D2 r = D2::load(w.fromC1.v) * D2::broadcast(c1) + D2::load(w.fromC2.v) * D2::broadcast(c2);
+            const D2 n =
+                flushedPair((r * D2::load(w.own.v) - D2::load(w.other.v) * swapPairs(r)) / D2::load(w.det.v));
+            sc.c1 = n.lane0();
+            sc.c2 = n.lane1();
+            return;
+        }
         sc.c1 = fetcircuit::flushed(n1);
         sc.c2 = fetcircuit::flushed(n2);
     }
 
+    template <bool pairedRelease>
     static WUMP_ALWAYS_INLINE double gainElement(const FetCompressor& c, double d,
                                                  SidechainState& sc) noexcept
     {
         const double L = 10.0 * d;
-        const double e = fetcircuit::softKnee(L - c.threshold, 0.329 * c.threshold);
+        const double e = fetcircuit::softKnee(L - c.threshold, c.thresholdKnee);
         const double u = smaller(fetcircuit::rail, e * c.scGain);
-        timingStep(c, u, sc);
-        const double e2 = fetcircuit::softKnee(L - c.threshold2, 0.329 * c.threshold2);
+        timingStep<pairedRelease>(c, u, sc);
+        const double e2 = fetcircuit::softKnee(L - c.threshold2, c.threshold2Knee);
         const double u2 = smaller(fetcircuit::rail, e2 * c.peakGain);
         if (u2 > sc.peak)
             sc.peak += (u2 - sc.peak) * c.peakAttackOs;
@@ -116,21 +176,19 @@ template <class LaneSet> struct FetCompressor::Kernel
             sc.peak = fetcircuit::flushed(sc.peak * c.peakReleaseOs);
         const double v = sc.c1 + sc.peak;
         if (v > 0.0)
-            return c.rho0 * (1.0 + FastMath::pow1062(v / 0.958));
+            return c.rho0 * (1.0 + pow1062(v / 0.958));
         return c.rho0;
     }
 
-    static WUMP_ALWAYS_INLINE void learnPartLevel(FetCompressor& c, const float* const* ch, int n,
-                                                  int i) noexcept
+    // x holds both channels' inputs (lane 1 is +0 in mono, which adds nothing to a sum of squares).
+    static WUMP_ALWAYS_INLINE void learnPartLevel(FetCompressor& c, D2 x, int n) noexcept
     {
         if (c.learning)
         {
+            const D2 squares = x * x;
             double sum = 0.0;
-            for (int j = 0; j < n; ++j)
-            {
-                const double x = fetcircuit::sanitised(ch[j][i]);
-                sum += x * x;
-            }
+            sum += squares.lane0();
+            sum += squares.lane1();
             c.windowCount += 1;
             c.windowSum += sum / n;
             if (c.windowCount >= c.windowLength)
@@ -144,30 +202,155 @@ template <class LaneSet> struct FetCompressor::Kernel
             else
                 c.followedLevelDb = c.followedLevelDb + (c.partLevelDb - c.followedLevelDb) * c.followCoef;
             c.settingsChanged = true;
-            c.setInputGainDb(fetcircuit::limit(-24.0 - c.followedLevelDb, -12.0, 12.0));
+            setInputGainDb(c, fetcircuit::limit(-24.0 - c.followedLevelDb, -12.0, 12.0));
         }
     }
 
-    static WUMP_ALWAYS_INLINE ModelInputs modelKnobPoints(FetCompressor& c, const float* const* ch, int n,
-                                                          int i, double a) noexcept
+    // FetCompressor::setInputGainDb, the models' gains four at a time.
+    static WUMP_ALWAYS_INLINE void setInputGainDb(FetCompressor& c, double d) noexcept
     {
-        double sum = 0.0;
-        for (int j = 0; j < n; ++j)
+        if (!(d == c.inputGainDb))
         {
-            const double x = fetcircuit::sanitised(ch[j][i]);
-            auto& st = c.kState[(std::size_t) j];
-            const auto& k1 = c.kStage1;
-            const auto& k2 = c.kStage2;
-            const double y1 = k1[0] * x + st[0];
-            const double s1 = k1[1] * x - k1[3] * y1 + st[1];
-            const double s2 = k1[2] * x - k1[4] * y1;
-            const double y2 = k2[0] * y1 + st[2];
-            const double t1 = k2[1] * y1 - k2[3] * y2 + st[3];
+            c.inputGainDb = d;
+            c.inputGain = exp10(d / 20.0);
+            auto& m = c.models;
+            const D4 inputGain = D4::broadcast(c.inputGain);
+            const D4 outScale = D4::broadcast(1.0 + c.rho0);
+            for (int p = 0; p < modelLanes; p += 4)
+            {
+                const D4 g = D4::load(m.driveGain + p) * inputGain;
+                g.store(m.inGain + p);
+                (outScale * g).store(m.outScale + p);
+            }
+        }
+        c.preGain = c.inputGain * c.driveGain;
+    }
+
+    // levelTable's second step: the level's place between the rows (those of -36, -30, ... -6 dB),
+    // and the value between the two rows at the knob around it (rows[stride * r]).
+    static WUMP_ALWAYS_INLINE void levelPosition(double L, int& r, double& fy) noexcept
+    {
+        L = fetcircuit::limit(L, -36.0, -6.0);
+        r = 0;
+        for (double level : {-30.0, -24.0, -18.0, -12.0})
+            if (level < L)
+                ++r;
+        fy = (L - (-36.0 + 6.0 * r)) / 6.0;
+    }
+
+    static WUMP_ALWAYS_INLINE double levelAt(const double* rows, int stride, double L) noexcept
+    {
+        int r;
+        double fy;
+        levelPosition(L, r, fy);
+        return rows[stride * r] * (1.0 - fy) + rows[stride * (r + 1)] * fy;
+    }
+
+    // FetCompressor's corrections of the knob points' loudness: at a knob point the level table is
+    // one of its columns (0, 2, ... 20) exactly, and the level's place in it is the same for all.
+    static void updateCorrections(FetCompressor& c) noexcept
+    {
+        int r;
+        double fy;
+        levelPosition(c.followedLevelDb, r, fy);
+        auto& m = c.models;
+        const bool present = c.inPowerSlow > 1e-30;
+        for (int p = 0; p < numKnobPoints; ++p)
+        {
+            if (present && m.outPowerSlow[p] > 1e-30)
+            {
+                const double level =
+                    fetcircuit::levelRows[r][2 * p] * (1.0 - fy) + fetcircuit::levelRows[r + 1][2 * p] * fy;
+                m.correctionDb[p] = 10.0 * log10(c.inPowerSlow / m.outPowerSlow[p]) - (level - c.inputGainDb);
+            }
+            else
+            {
+                m.correctionDb[p] = 0.0;
+            }
+        }
+        c.knobTerms.correctionKnob = std::numeric_limits<double>::quiet_NaN();
+    }
+
+    // FetCompressor::updateOutputGain with what depends on the knob alone (the level table's columns
+    // and the interpolated correction) kept from the previous sample while the knob stands still.
+    static WUMP_ALWAYS_INLINE void updateOutputGain(FetCompressor& c) noexcept
+    {
+        auto& t = c.knobTerms;
+        double level;
+        if (c.knob == t.levelKnob)
+        {
+            level = levelAt(t.level, 1, c.followedLevelDb);
+        }
+        else if (c.rampRemaining > 0)
+        {
+            // A new knob every sample: nothing worth keeping.
+            level = c.levelTable(c.knob, c.followedLevelDb);
+        }
+        else
+        {
+            c.knobLevelTerms(c.knob);
+            t.levelKnob = c.knob;
+            level = levelAt(t.level, 1, c.followedLevelDb);
+        }
+        if (WUMP_UNLIKELY(!(c.knob == t.correctionKnob)))
+        {
+            const double k = fetcircuit::limit(c.knob, 0.0, 100.0);
+            int i;
+            double f;
+            fetcircuit::knobSegment(k, i, f);
+            const double lo = c.models.correctionDb[i];
+            const double hi = c.models.correctionDb[i + 1];
+            t.correction = fetcircuit::limit(lo + (hi - lo) * f, -12.0, 12.0);
+            t.correctionKnob = c.knob;
+        }
+        const double g = level - c.inputGainDb + t.correction;
+        if (g != c.outputGainDb)
+        {
+            c.outputGainDb = g;
+            c.outputGain = exp10(g / 20.0);
+            c.outputGainPending = false;
+        }
+    }
+
+    // The K-weighting's two biquads, both channels side by side (the state of one channel stays
+    // untouched when a block brings only one).
+    static WUMP_ALWAYS_INLINE ModelInputs modelKnobPoints(FetCompressor& c, D2 x, int n, double a) noexcept
+    {
+        const auto& k1 = c.kStage1;
+        const auto& k2 = c.kStage2;
+        auto& st = c.kState;
+        double sum = 0.0;
+        if (n >= 2)
+        {
+            const auto& k1Lanes = c.kStage1Lanes;
+            const auto& k2Lanes = c.kStage2Lanes;
+            const D2 y1 = D2::load(k1Lanes[0].v) * x + D2::load(st[0].v);
+            const D2 s1 = D2::load(k1Lanes[1].v) * x - D2::load(k1Lanes[3].v) * y1 + D2::load(st[1].v);
+            const D2 s2 = D2::load(k1Lanes[2].v) * x - D2::load(k1Lanes[4].v) * y1;
+            const D2 y2 = D2::load(k2Lanes[0].v) * y1 + D2::load(st[2].v);
+            const D2 t1 = D2::load(k2Lanes[1].v) * y1 - D2::load(k2Lanes[3].v) * y2 + D2::load(st[3].v);
+            const D2 t2 = D2::load(k2Lanes[2].v) * y1 - D2::load(k2Lanes[4].v) * y2;
+            flushedPair(s1).store(st[0].v);
+            flushedPair(s2).store(st[1].v);
+            flushedPair(t1).store(st[2].v);
+            flushedPair(t2).store(st[3].v);
+            const D2 squares = y2 * y2;
+            sum += squares.lane0();
+            sum += squares.lane1();
+        }
+        else
+        {
+            const double x0 = x.lane0();
+            const double y1 = k1[0] * x0 + st[0].v[0];
+            const double s1 = k1[1] * x0 - k1[3] * y1 + st[1].v[0];
+            const double s2 = k1[2] * x0 - k1[4] * y1;
+            const double y2 = k2[0] * y1 + st[2].v[0];
+            const double t1 = k2[1] * y1 - k2[3] * y2 + st[3].v[0];
             const double t2 = k2[2] * y1 - k2[4] * y2;
-            st[0] = fetcircuit::flushed(s1);
-            st[1] = fetcircuit::flushed(s2);
-            st[2] = fetcircuit::flushed(t1);
-            st[3] = fetcircuit::flushed(t2);
+            st[0].v[0] = fetcircuit::flushed(s1);
+            st[1].v[0] = fetcircuit::flushed(s2);
+            st[2].v[0] = fetcircuit::flushed(t1);
+            st[3].v[0] = fetcircuit::flushed(t2);
             sum += y2 * y2;
         }
         if (!std::isfinite(a))
@@ -237,7 +420,7 @@ template <class LaneSet> struct FetCompressor::Kernel
         D4 y = D4::broadcast(1.062) * (e + s * poly);
         y = select(gt(y, D4::broadcast(1000.0)), D4::broadcast(1000.0), y);
         y = select(lt(y, D4::broadcast(-1000.0)), D4::broadcast(-1000.0), y);
-        n = floor(y);
+        n = floorSmall(y); // |y| <= 1000
         f = y - n;
     }
 
@@ -274,14 +457,20 @@ template <class LaneSet> struct FetCompressor::Kernel
                 const D4 c1 = D4::load(m.vC1 + p);
                 const D4 c2 = D4::load(m.vC2 + p);
                 const auto charging = gt(u, c1);
-                const D4 ch1 = (D4::load(m.chargeC1C1 + p) * c1 + D4::load(m.chargeC1C2 + p) * c2) +
-                               D4::load(m.chargeC1Drive + p) * u;
-                const D4 ch2 = (D4::load(m.chargeC2C1 + p) * c1 + D4::load(m.chargeC2C2 + p) * c2) +
-                               D4::load(m.chargeC2Drive + p) * u;
-                const D4 re1 = D4::load(m.releaseC1C1 + p) * c1 + D4::load(m.releaseC1C2 + p) * c2;
-                const D4 re2 = D4::load(m.releaseC2C1 + p) * c1 + D4::load(m.releaseC2C2 + p) * c2;
-                const D4 n1 = flushedQuad(select(charging, ch1, re1));
-                const D4 n2 = flushedQuad(select(charging, ch2, re2));
+                D4 n1 = D4::load(m.releaseC1C1 + p) * c1 + D4::load(m.releaseC1C2 + p) * c2;
+                D4 n2 = D4::load(m.releaseC2C1 + p) * c1 + D4::load(m.releaseC2C2 + p) * c2;
+                // Most of the time every model of the group releases.
+                if (WUMP_UNLIKELY(any(charging)))
+                {
+                    const D4 ch1 = (D4::load(m.chargeC1C1 + p) * c1 + D4::load(m.chargeC1C2 + p) * c2) +
+                                   D4::load(m.chargeC1Drive + p) * u;
+                    const D4 ch2 = (D4::load(m.chargeC2C1 + p) * c1 + D4::load(m.chargeC2C2 + p) * c2) +
+                                   D4::load(m.chargeC2Drive + p) * u;
+                    n1 = select(charging, ch1, n1);
+                    n2 = select(charging, ch2, n2);
+                }
+                n1 = flushedQuad(n1);
+                n2 = flushedQuad(n2);
                 n1.store(m.vC1 + p);
                 n2.store(m.vC2 + p);
 
@@ -358,6 +547,18 @@ template <class LaneSet> struct FetCompressor::Kernel
 
     static void process(FetCompressor& c, float* const* ch, int nc, int N) noexcept
     {
+        if (nc >= 2)
+            run<2>(c, ch, N);
+        else
+            run<1>(c, ch, N);
+    }
+
+    // The loop once per channel count, so that no step asks for it.
+    template <int nc> static void run(FetCompressor& c, float* const* ch, int N) noexcept
+    {
+        // Where two lanes cost what two doubles do (the scalar path), or where the lane pair's
+        // register copies outweigh it (SSE2's mono loop, measured), the release step stays scalar.
+        constexpr bool pairedRelease = Lanes::pairRegisters && (Lanes::threeOperands || nc >= 2);
         const double S = c.fetCurve;
         const double twoS = 2.0 * S;
         const double fourS = 4.0 * S;
@@ -365,12 +566,17 @@ template <class LaneSet> struct FetCompressor::Kernel
         const double invFourS = 1.0 / fourS;
         auto& cs = c.channels;
 
+        const double onePlusRho0 = 1.0 + c.rho0;
+        const D2 fetGain = D2::broadcast(onePlusRho0);
+        const D2 fourSLanes = D2::broadcast(fourS);
         D2 det = D2::set(c.detector[0], c.detector[1]);
         float M = 0.0f;
         double ratio = 1.0, peakRatio = 0.0, candidateFloor = 0.0;
         for (int i = 0; i < N; ++i)
         {
-            learnPartLevel(c, ch, nc, i);
+            const D2 x =
+                D2::set(fetcircuit::sanitised(ch[0][i]), nc >= 2 ? fetcircuit::sanitised(ch[1][i]) : 0.0);
+            learnPartLevel(c, x, nc);
 
             bool changed = c.settingsChanged;
             c.settingsChanged = false;
@@ -390,34 +596,29 @@ template <class LaneSet> struct FetCompressor::Kernel
             if (c.correctionCountdown < 1)
             {
                 c.correctionCountdown = 32;
-                c.updateCorrections();
-                c.updateOutputGain();
+                updateCorrections(c);
+                updateOutputGain(c);
             }
             else if (changed)
             {
-                c.updateOutputGain();
+                updateOutputGain(c);
             }
             if (c.outputGainPending)
             {
-                c.outputGain = FastMath::exp10(c.outputGainDb / 20.0);
+                c.outputGain = exp10(c.outputGainDb / 20.0);
                 c.outputGainPending = false;
             }
 
-            const D2 x =
-                D2::set(fetcircuit::sanitised(ch[0][i]), nc >= 2 ? fetcircuit::sanitised(ch[1][i]) : 0.0);
             const D2 u = D2::broadcast(c.preGain) * x;
-            const D2 B = branch<4>(cs.up1.branch0, fetcircuit::halfBand8, 0, u);
-            const D2 C = branch<4>(cs.up1.branch1, fetcircuit::halfBand8, 1, u);
-            D2 sub[4];
-            sub[0] = branch<2>(cs.up2a.branch0, fetcircuit::halfBand4, 0, B);
-            sub[1] = branch<2>(cs.up2a.branch1, fetcircuit::halfBand4, 1, B);
-            sub[2] = branch<2>(cs.up2b.branch0, fetcircuit::halfBand4, 0, C);
-            sub[3] = branch<2>(cs.up2b.branch1, fetcircuit::halfBand4, 1, C);
+            const D4 BC = branches<4>(cs.up1, halfBand8Lanes, D4::join(u, u));
+            const D4 sub01 = branches<2>(cs.up2a, halfBand4Lanes, D4::join(BC.low(), BC.low()));
+            const D4 sub23 = branches<2>(cs.up2b, halfBand4Lanes, D4::join(BC.high(), BC.high()));
+            D2 sub[4] = {sub01.low(), sub01.high(), sub23.low(), sub23.high()};
 
             const D2 peak = max(max(abs(sub[0]), abs(sub[1])), max(abs(sub[2]), abs(sub[3])));
             const double P = nc >= 2 ? larger(peak.lane0(), peak.lane1()) : peak.lane0();
 
-            const ModelInputs modelInputs = modelKnobPoints(c, ch, nc, i, P / c.preGain);
+            const ModelInputs modelInputs = modelKnobPoints(c, x, nc, P / c.preGain);
 
             double rho = c.rho0;
             SidechainState sc{c.vC1, c.vC2, c.peakV};
@@ -428,11 +629,11 @@ template <class LaneSet> struct FetCompressor::Kernel
                 runModels(c, modelInputs, k);
                 const double d0 = det.lane0();
                 const double d = nc >= 2 ? (d0 > det.lane1() ? d0 : det.lane1()) : d0;
-                rho = gainElement(c, d, sc);
+                rho = gainElement<pairedRelease>(c, d, sc);
                 // The FET stage, both channels at once with this sub-step's rho.
                 const double onePlusRho = 1.0 + rho;
                 const D2 xs = sub[k];
-                const D2 root = sqrt(D2::broadcast(onePlusRho * onePlusRho) - D2::broadcast(fourS) * xs);
+                const D2 root = sqrt(D2::broadcast(onePlusRho * onePlusRho) - fourSLanes * xs);
                 D2 X = D2::broadcast(2.0) * xs / (D2::broadcast(onePlusRho) + root);
                 // As in the models: W only picks the branch, and a bound without division settles
                 // it for all but close calls and samples above it.
@@ -443,7 +644,7 @@ template <class LaneSet> struct FetCompressor::Kernel
                     const D2 above = xs - D2::broadcast(rho * rho / fourS);
                     X = select(le(xs, D2::broadcast(W)), X, above);
                 }
-                sub[k] = D2::broadcast(1.0 + c.rho0) * X;
+                sub[k] = fetGain * X;
                 det = abs(sub[k]);
             }
 
@@ -454,7 +655,7 @@ template <class LaneSet> struct FetCompressor::Kernel
             // The logarithm only where it can raise the block's maximum: a ratio more than 1e-12
             // below the largest so far gives the smaller value whatever the last bits (log10 is
             // within an ulp).
-            ratio = (1.0 + rho) / (1.0 + c.rho0);
+            ratio = (1.0 + rho) / onePlusRho0;
             if (ratio >= candidateFloor)
             {
                 const float grDb = (float) (20.0 * FastMath::log10(ratio));
@@ -466,9 +667,9 @@ template <class LaneSet> struct FetCompressor::Kernel
                 }
             }
 
-            const D2 h0 = decimate<2>(cs.down2a, fetcircuit::halfBand4, sub[0], sub[1]);
-            const D2 h1 = decimate<2>(cs.down2b, fetcircuit::halfBand4, sub[2], sub[3]);
-            const D2 e = decimate<4>(cs.down1, fetcircuit::halfBand8, h0, h1);
+            const D2 h0 = decimate<2>(cs.down2a, halfBand4Lanes, sub[0], sub[1]);
+            const D2 h1 = decimate<2>(cs.down2b, halfBand4Lanes, sub[2], sub[3]);
+            const D2 e = decimate<4>(cs.down1, halfBand8Lanes, h0, h1);
 
             const D2 y = (e - D2::load(cs.dcIn.v)) + D2::broadcast(c.dcPole) * D2::load(cs.dcOut.v);
             e.store(cs.dcIn.v);

@@ -1,4 +1,5 @@
 // processBlock cost per sample frame and as a real-time factor (seconds of audio per CPU second).
+#include "base/SimdDispatch.h"
 #include "engine/FastMath.h"
 #include "engine/WumpProcessor.h"
 #include "tests/engine/DrumSignal.h"
@@ -7,6 +8,8 @@
 #include <juce_events/juce_events.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -179,6 +182,23 @@ BENCHMARK(tailIntoSilence)->MinTime(0.5);
 
 int main(int argc, char** argv)
 {
+    // --simd=scalar|sse2|avx2|neon runs that path at most, to compare the paths.
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--simd=", 7) == 0)
+        {
+            base::SimdLevel level;
+            if (!base::SimdDispatch::parse(argv[i] + 7, level))
+            {
+                std::fprintf(stderr, "unknown vector path %s\n", argv[i] + 7);
+                return 1;
+            }
+            std::fprintf(stderr, "vector path: %s\n",
+                         base::SimdDispatch::name(base::SimdDispatch::limitTo(level)));
+            for (int j = i; j + 1 < argc; ++j)
+                argv[j] = argv[j + 1];
+            --argc;
+            break;
+        }
     juce::ScopedJuceInitialiser_GUI juce;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -69,6 +69,10 @@ struct Avx2D4
         return {_mm256_andnot_pd(_mm256_set1_pd(-0.0), x.v)};
     }
     friend WUMP_ALWAYS_INLINE Avx2D4 floor(Avx2D4 x) noexcept { return {_mm256_floor_pd(x.v)}; }
+    // Where |x| < 2^51 the rounding instruction gives what the additions of the other paths give.
+    friend WUMP_ALWAYS_INLINE Avx2D4 floorSmall(Avx2D4 x) noexcept { return {_mm256_floor_pd(x.v)}; }
+    // Lanes 0 and 1 exchanged, and 2 and 3.
+    friend WUMP_ALWAYS_INLINE Avx2D4 swapPairs(Avx2D4 x) noexcept { return {_mm256_permute_pd(x.v, 5)}; }
     friend WUMP_ALWAYS_INLINE Avx2D4 min(Avx2D4 x, Avx2D4 y) noexcept { return {_mm256_min_pd(x.v, y.v)}; }
     friend WUMP_ALWAYS_INLINE Avx2D4 max(Avx2D4 x, Avx2D4 y) noexcept { return {_mm256_max_pd(x.v, y.v)}; }
     friend WUMP_ALWAYS_INLINE Mask lt(Avx2D4 x, Avx2D4 y) noexcept
@@ -116,6 +120,13 @@ WUMP_AVX2_END
 // Two-lane work stays in SSE2 registers (encoded for AVX inside AVX2 code).
 struct Avx2
 {
+    // Whether this path's scalar maths may form exact products with fused multiply-adds.
+    // Whether two lanes are one register (else two-lane work costs what two scalars do, and more).
+    static constexpr bool pairRegisters = true;
+    // Whether an operation's result may go to a third register (else it overwrites an operand,
+    // and keeping both takes a copy).
+    static constexpr bool threeOperands = true;
+    static constexpr bool fusedProducts = true;
     using D2 = Sse2D2;
     using D4 = Avx2D4;
 };

@@ -52,6 +52,8 @@ struct NeonD2
     friend WUMP_ALWAYS_INLINE NeonD2 sqrt(NeonD2 x) noexcept { return {vsqrtq_f64(x.v)}; }
     friend WUMP_ALWAYS_INLINE NeonD2 abs(NeonD2 x) noexcept { return {vabsq_f64(x.v)}; }
     friend WUMP_ALWAYS_INLINE NeonD2 floor(NeonD2 x) noexcept { return {vrndmq_f64(x.v)}; }
+    friend WUMP_ALWAYS_INLINE NeonD2 floorSmall(NeonD2 x) noexcept { return {vrndmq_f64(x.v)}; }
+    friend WUMP_ALWAYS_INLINE NeonD2 swapPairs(NeonD2 x) noexcept { return {vextq_f64(x.v, x.v, 1)}; }
     friend WUMP_ALWAYS_INLINE NeonD2 min(NeonD2 x, NeonD2 y) noexcept
     {
         return {vbslq_f64(vcltq_f64(x.v, y.v), x.v, y.v)};
@@ -93,6 +95,13 @@ template <int n> WUMP_ALWAYS_INLINE NeonD2 shiftLeftBits(NeonD2 x) noexcept
 
 struct Neon
 {
+    // Whether this path's scalar maths may form exact products with fused multiply-adds.
+    // Whether two lanes are one register (else two-lane work costs what two scalars do, and more).
+    static constexpr bool pairRegisters = true;
+    // Whether an operation's result may go to a third register (else it overwrites an operand,
+    // and keeping both takes a copy).
+    static constexpr bool threeOperands = true;
+    static constexpr bool fusedProducts = true;
     using D2 = NeonD2;
     using D4 = Pair<NeonD2>;
 };

@@ -51,6 +51,8 @@ template <class V> struct Pair
     friend WUMP_ALWAYS_INLINE Pair sqrt(Pair x) noexcept { return {sqrt(x.a), sqrt(x.b)}; }
     friend WUMP_ALWAYS_INLINE Pair abs(Pair x) noexcept { return {abs(x.a), abs(x.b)}; }
     friend WUMP_ALWAYS_INLINE Pair floor(Pair x) noexcept { return {floor(x.a), floor(x.b)}; }
+    friend WUMP_ALWAYS_INLINE Pair floorSmall(Pair x) noexcept { return {floorSmall(x.a), floorSmall(x.b)}; }
+    friend WUMP_ALWAYS_INLINE Pair swapPairs(Pair x) noexcept { return {swapPairs(x.a), swapPairs(x.b)}; }
     friend WUMP_ALWAYS_INLINE Pair min(Pair x, Pair y) noexcept { return {min(x.a, y.a), min(x.b, y.b)}; }
     friend WUMP_ALWAYS_INLINE Pair max(Pair x, Pair y) noexcept { return {max(x.a, y.a), max(x.b, y.b)}; }
     friend WUMP_ALWAYS_INLINE Mask lt(Pair x, Pair y) noexcept { return {lt(x.a, y.a), lt(x.b, y.b)}; }

@@ -77,6 +77,15 @@ struct ScalarD2
     {
         return {{std::floor(x.v[0]), std::floor(x.v[1])}};
     }
+    // floor(x) where |x| < 2^51 (elsewhere unspecified): x rounded to an integer by adding and taking
+    // away 1.5 * 2^52, one less where that went up, with the sign of x (so floorSmall(-0) = -0).
+    // Cheaper than floor where the processor has no rounding instruction.
+    friend WUMP_ALWAYS_INLINE ScalarD2 floorSmall(ScalarD2 x) noexcept
+    {
+        return {{floorSmallOf(x.v[0]), floorSmallOf(x.v[1])}};
+    }
+    // Lanes 0 and 1 exchanged.
+    friend WUMP_ALWAYS_INLINE ScalarD2 swapPairs(ScalarD2 x) noexcept { return {{x.v[1], x.v[0]}}; }
     // x < y ? x : y, so with a NaN or two zeros the second operand: what x86's minpd does.
     friend WUMP_ALWAYS_INLINE ScalarD2 min(ScalarD2 x, ScalarD2 y) noexcept
     {
@@ -130,6 +139,12 @@ struct ScalarD2
         std::memcpy(&x, &b, sizeof x);
         return x;
     }
+    static WUMP_ALWAYS_INLINE double floorSmallOf(double x) noexcept
+    {
+        const double t = (x + 0x1.8p52) - 0x1.8p52;
+        const double f = t > x ? t - 1.0 : t - 0.0;
+        return fromBits(toBits(f) | (toBits(x) & 0x8000000000000000ULL));
+    }
 };
 
 template <int n> WUMP_ALWAYS_INLINE ScalarD2 shiftRightBits(ScalarD2 x) noexcept
@@ -146,6 +161,13 @@ template <int n> WUMP_ALWAYS_INLINE ScalarD2 shiftLeftBits(ScalarD2 x) noexcept
 
 struct Scalar
 {
+    // Whether this path's scalar maths may form exact products with fused multiply-adds.
+    // Whether two lanes are one register (else two-lane work costs what two scalars do, and more).
+    static constexpr bool pairRegisters = false;
+    // Whether an operation's result may go to a third register (else it overwrites an operand,
+    // and keeping both takes a copy).
+    static constexpr bool threeOperands = false;
+    static constexpr bool fusedProducts = false;
     using D2 = ScalarD2;
     using D4 = Pair<ScalarD2>;
 };

@@ -60,6 +60,15 @@ struct Sse2D2
             _mm_cmplt_pd(_mm_andnot_pd(_mm_set1_pd(-0.0), x.v), _mm_set1_pd(4503599627370496.0));
         return {_mm_or_pd(_mm_and_pd(small, _mm_or_pd(down, sign)), _mm_andnot_pd(small, x.v))};
     }
+    // floor(x) where |x| < 2^51, as ScalarD2's: round with 1.5 * 2^52, step down, keep the sign.
+    friend WUMP_ALWAYS_INLINE Sse2D2 floorSmall(Sse2D2 x) noexcept
+    {
+        const __m128d magic = _mm_set1_pd(0x1.8p52);
+        const __m128d t = _mm_sub_pd(_mm_add_pd(x.v, magic), magic);
+        const __m128d f = _mm_sub_pd(t, _mm_and_pd(_mm_cmpgt_pd(t, x.v), _mm_set1_pd(1.0)));
+        return {_mm_or_pd(f, _mm_and_pd(x.v, _mm_set1_pd(-0.0)))};
+    }
+    friend WUMP_ALWAYS_INLINE Sse2D2 swapPairs(Sse2D2 x) noexcept { return {_mm_shuffle_pd(x.v, x.v, 1)}; }
     friend WUMP_ALWAYS_INLINE Sse2D2 min(Sse2D2 x, Sse2D2 y) noexcept { return {_mm_min_pd(x.v, y.v)}; }
     friend WUMP_ALWAYS_INLINE Sse2D2 max(Sse2D2 x, Sse2D2 y) noexcept { return {_mm_max_pd(x.v, y.v)}; }
     friend WUMP_ALWAYS_INLINE Mask lt(Sse2D2 x, Sse2D2 y) noexcept { return {_mm_cmplt_pd(x.v, y.v)}; }
@@ -95,6 +104,13 @@ template <int n> WUMP_ALWAYS_INLINE Sse2D2 shiftLeftBits(Sse2D2 x) noexcept
 
 struct Sse2
 {
+    // Whether this path's scalar maths may form exact products with fused multiply-adds.
+    // Whether two lanes are one register (else two-lane work costs what two scalars do, and more).
+    static constexpr bool pairRegisters = true;
+    // Whether an operation's result may go to a third register (else it overwrites an operand,
+    // and keeping both takes a copy).
+    static constexpr bool threeOperands = false;
+    static constexpr bool fusedProducts = false;
     using D2 = Sse2D2;
     using D4 = Pair<Sse2D2>;
 };

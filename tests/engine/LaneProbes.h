@@ -9,7 +9,7 @@
 
 namespace laneprobe
 {
-constexpr int numOps = 30; // 15 with the 4-lane type, 15 with the 2-lane one
+constexpr int numOps = 34; // 17 with the 4-lane type, 17 with the 2-lane one
 
 // out[op * n + i] for the inputs x[i], y[i]; n is a multiple of 4.
 using Probe = void (*)(const double* x, const double* y, int n, double* out);
@@ -30,30 +30,22 @@ namespace laneprobe
 {
 template <class V> struct Ops
 {
-    static constexpr int count = 15;
+    static constexpr int count = 17;
 
     // The operations of one vector type, into out[(first + k) * n + i ...].
     static void run(V x, V y, int first, int n, int i, double* out) noexcept
     {
         const V one = V::broadcast(1.0), zero = V::zero();
         const double anyAll = (any(lt(x, y)) ? 1.0 : 0.0) + (all(le(x, y)) ? 2.0 : 0.0);
-        const V r[count] = {x + y,
-                            x - y,
-                            x * y,
-                            x / y,
-                            sqrt(x),
-                            floor(x),
-                            abs(x),
-                            min(x, y),
-                            max(x, y),
-                            select(lt(x, y), one, zero) + select(le(x, y), V::broadcast(2.0), zero) +
-                                select(gt(x, y), V::broadcast(4.0), zero),
-                            zeroWhere(gt(x, y), x),
-                            bitOr(bitAnd(x, 0x800fffffffffffffULL), 0x3ff0000000000000ULL),
-                            lanes::shiftLeftBits<52>(lanes::shiftRightBits<52>(x)) +
-                                lanes::shiftRightBits<12>(y),
-                            select(andNot(lt(x, y), le(x, y)) | (lt(x, y) & gt(y, zero)), x, y),
-                            V::broadcast(anyAll)};
+        const V r[count] = {
+            x + y, x - y, x * y, x / y, sqrt(x), floor(x), abs(x), min(x, y), max(x, y),
+            select(lt(x, y), one, zero) + select(le(x, y), V::broadcast(2.0), zero) +
+                select(gt(x, y), V::broadcast(4.0), zero),
+            zeroWhere(gt(x, y), x), bitOr(bitAnd(x, 0x800fffffffffffffULL), 0x3ff0000000000000ULL),
+            lanes::shiftLeftBits<52>(lanes::shiftRightBits<52>(x)) + lanes::shiftRightBits<12>(y),
+            select(andNot(lt(x, y), le(x, y)) | (lt(x, y) & gt(y, zero)), x, y), V::broadcast(anyAll),
+            // Only where it is defined.
+            select(lt(abs(x), V::broadcast(0x1p51)), floorSmall(x), zero), swapPairs(x) - y};
         double lanesOut[V::width];
         for (int k = 0; k < count; ++k)
         {
@@ -80,8 +72,9 @@ template <class L> void probe(const double* x, const double* y, int n, double* o
         Ops<D4>::run(x4, y4, 0, n, i, out);
         // The 2-lane type, its halves taken from and put back into the 4-lane one.
         const D4 joined = D4::join(D2::set(a[0], a[1]), y4.high());
-        Ops<D2>::run(joined.low(), D2::set(b[0], b[1]), 15, n, i, out);
-        Ops<D2>::run(D2::set(x4.high().lane0(), x4.high().lane1()), joined.high(), 15, n, i + 2, out);
+        Ops<D2>::run(joined.low(), D2::set(b[0], b[1]), Ops<D4>::count, n, i, out);
+        Ops<D2>::run(D2::set(x4.high().lane0(), x4.high().lane1()), joined.high(), Ops<D4>::count, n, i + 2,
+                     out);
     }
 }
 } // namespace laneprobe

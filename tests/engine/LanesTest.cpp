@@ -131,4 +131,33 @@ TEST(Lanes, ScalarSemantics)
     EXPECT_EQ(at(5, 3), -1.0);
     EXPECT_EQ(at(9, 0), 0.0);
     EXPECT_EQ(at(9, 3), 3.0); // -0.5 < 2: lt and le
+    // swapPairs exchanges lanes 0 and 1, 2 and 3 (here minus y).
+    EXPECT_EQ(at(16, 0), 1.0 - 1.0);
+    EXPECT_TRUE(std::isnan(at(16, 1)));
+    EXPECT_EQ(at(16, 2), -0.5 - 0.0);
+    EXPECT_EQ(at(16, 3), -0.0 - 2.0);
+}
+
+// floorSmall is floor, signed zeros included, wherever it is defined.
+TEST(Lanes, FloorSmallIsFloorBelowTwoToThe51)
+{
+    std::vector<double> x = probeInputs(false);
+    for (double v : {0x1.fffffffffffffp50, -0x1.fffffffffffffp50, 0x1p50 + 0.5, -0x1p50 - 0.5,
+                     999.9999999999999, -999.0000000000001, -1e-300, 4503599627370495.5 / 4.0})
+        x.push_back(v);
+    while (x.size() % 4 != 0)
+        x.push_back(-2.75);
+    const int n = (int) x.size();
+    std::vector<double> out((size_t) (n * laneprobe::numOps));
+    laneprobe::scalarProbe()(x.data(), x.data(), n, out.data());
+    for (int op : {15, 32})
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            if (!(std::abs(x[(size_t) i]) < 0x1p51))
+                continue;
+            ASSERT_EQ(bitsOf(out[(size_t) (op * n + i)]), bitsOf(std::floor(x[(size_t) i])))
+                << "op " << op << " x " << x[(size_t) i];
+        }
+    }
 }
