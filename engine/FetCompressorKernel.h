@@ -43,21 +43,21 @@ template <class LaneSet> struct FetCompressor::Kernel
         // FastMath::pow1062Covers(x), compared as a double.
         if (WUMP_UNLIKELY(!(x >= 0x1p-128 && x < 0x1p128)))
             return FastMath::pow1062(x);
-        return Lanes::fusedProducts ? FastMath::pow1062Fused(x) : FastMath::pow1062Unfused(x);
+        return LaneSet::fusedProducts ? FastMath::pow1062Fused(x) : FastMath::pow1062Unfused(x);
     }
 
     static WUMP_ALWAYS_INLINE double exp10(double x) noexcept
     {
         if (WUMP_UNLIKELY(!(std::abs(x) < 300.0)))
             return FastMath::exp10(x);
-        return Lanes::fusedProducts ? FastMath::exp10Fused(x) : FastMath::exp10Unfused(x);
+        return LaneSet::fusedProducts ? FastMath::exp10Fused(x) : FastMath::exp10Unfused(x);
     }
 
     static WUMP_ALWAYS_INLINE double log10(double x) noexcept
     {
         if (WUMP_UNLIKELY(!(x >= 0x1p-1022 && x <= 0x1.fffffffffffffp1023)))
             return FastMath::log10(x);
-        return Lanes::fusedProducts ? FastMath::log10Fused(x) : FastMath::log10Unfused(x);
+        return LaneSet::fusedProducts ? FastMath::log10Fused(x) : FastMath::log10Unfused(x);
     }
 
     static WUMP_ALWAYS_INLINE D2 flushedPair(D2 v) noexcept
@@ -558,7 +558,7 @@ template <class LaneSet> struct FetCompressor::Kernel
     {
         // Where two lanes cost what two doubles do (the scalar path), or where the lane pair's
         // register copies outweigh it (SSE2's mono loop, measured), the release step stays scalar.
-        constexpr bool pairedRelease = Lanes::pairRegisters && (Lanes::threeOperands || nc >= 2);
+        constexpr bool pairedRelease = LaneSet::pairRegisters && (LaneSet::threeOperands || nc >= 2);
         const double S = c.fetCurve;
         const double twoS = 2.0 * S;
         const double fourS = 4.0 * S;
