@@ -153,11 +153,6 @@ int64_t PlayerEngine::getPosition() const noexcept
 void PlayerEngine::install(BackgroundReader::Result& result)
 {
     ++readsFinished;
-    if (result.audio != nullptr && result.audio->buffer.getNumSamples() == 0)
-    {
-        result.audio.reset();
-        result.error = result.file.getFullPathName() + ": holds no audio";
-    }
     if (result.audio == nullptr)
     {
         // What plays now goes on playing.

@@ -1,5 +1,5 @@
 #include "tools/engine-render/EngineRenderOptions.h"
-#include "tools/engine-render/KnobAutomation.h"
+#include "tools/common/KnobAutomation.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,10 @@
 TEST(KnobAutomation, JoinsPointsWithLinesHoldsTheEndsAndJumps)
 {
     KnobAutomation a;
-    std::string error;
-    ASSERT_TRUE(a.parse("# comment\n\n1.0 20\n2.0 80  # ramp\n3.0 0\n3.0 100\r\n4.0 100\n", error)) << error;
+    int line = 0;
+    std::string why;
+    ASSERT_TRUE(a.parse("# comment\n\n1.0 20\n2.0, 80  # ramp\n3.0\t0\n3.0 100\r\n4.0 100\n", line, why))
+        << why;
     const struct
     {
         double seconds, knob;
@@ -19,23 +21,30 @@ TEST(KnobAutomation, JoinsPointsWithLinesHoldsTheEndsAndJumps)
         EXPECT_DOUBLE_EQ(a.valueAt(c.seconds), c.knob) << c.seconds;
 }
 
-TEST(KnobAutomation, RejectsMalformedLinesNamingThem)
+TEST(KnobAutomation, RejectsMalformedTextNamingTheLine)
 {
     const struct
     {
         const char* text;
-        const char* error;
-    } cases[] = {{"0 10\n1 20 30\n", "line 2: expected \"seconds value\""},
-                 {"0 10\nabc\n", "line 2: expected \"seconds value\""},
-                 {"0\n", "line 1: expected \"seconds value\""},
-                 {"0 nan\n", "line 1: expected \"seconds value\""},
-                 {"0 10\n2 20\n1 30\n", "line 3: time goes backwards"}};
+        int line;
+        const char* why;
+    } cases[] = {{"0 10\n1 20 30\n", 2, "expected \"seconds value\", found \"1 20 30\""},
+                 {"0 10\nabc\n", 2, "expected \"seconds value\", found \"abc\""},
+                 {"0\n", 1, "expected \"seconds value\", found \"0\""},
+                 {"0 nan\n", 1, "\"nan\" is not a number"},
+                 {"0 10x\n", 1, "\"10x\" is not a number"},
+                 {"-1 10\n", 1, "the time -1 is before the start"},
+                 {"0 100.5\n", 1, "the value 100.5 is outside the knob's 0..100"},
+                 {"0 10\n2 20\n1 30\n", 3, "the time 1 goes back before the line above"},
+                 {"# only a comment\n\n", 0, "no \"seconds value\" lines"}};
     for (const auto& c : cases)
     {
         KnobAutomation a;
-        std::string error;
-        EXPECT_FALSE(a.parse(c.text, error)) << c.text;
-        EXPECT_EQ(error, c.error) << c.text;
+        int line = -1;
+        std::string why;
+        EXPECT_FALSE(a.parse(c.text, line, why)) << c.text;
+        EXPECT_EQ(line, c.line) << c.text;
+        EXPECT_EQ(why, c.why) << c.text;
     }
 }
 

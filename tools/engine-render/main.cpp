@@ -2,7 +2,7 @@
 // automation, 3 input unreadable (or not whole frames), 6 output not written.
 #include "engine/FetCompressor.h"
 #include "tools/engine-render/EngineRenderOptions.h"
-#include "tools/engine-render/KnobAutomation.h"
+#include "tools/common/KnobAutomation.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -55,8 +55,9 @@ int main(int argc, char** argv)
         std::string text;
         if (!readFile(options.automation, text))
             return fail(2, "cannot read " + options.automation);
-        if (!automation.parse(text, error))
-            return fail(2, options.automation + ": " + error);
+        int line = 0;
+        if (!automation.parse(text, line, error))
+            return fail(2, options.automation + (line > 0 ? ":" + std::to_string(line) : "") + ": " + error);
     }
 
     std::string bytes;
