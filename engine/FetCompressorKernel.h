@@ -417,9 +417,10 @@ template <class LaneSet> struct FetCompressor::Kernel
         poly = z * (D4::broadcast(0.5770780163555854) + poly);
         poly = z * (D4::broadcast(0.9617966939259756) + poly);
         poly = D4::broadcast(2.8853900817779268) + poly;
-        D4 y = D4::broadcast(1.062) * (e + s * poly);
-        y = select(gt(y, D4::broadcast(1000.0)), D4::broadcast(1000.0), y);
-        y = select(lt(y, D4::broadcast(-1000.0)), D4::broadcast(-1000.0), y);
+        // y is never NaN (e and m come from the bits and are finite whatever x is), so min and
+        // max clamp it exactly as the comparisons would.
+        const D4 y =
+            max(min(D4::broadcast(1.062) * (e + s * poly), D4::broadcast(1000.0)), D4::broadcast(-1000.0));
         n = floorSmall(y); // |y| <= 1000
         f = y - n;
     }
