@@ -283,8 +283,8 @@ template <class LaneSet> struct FetCompressor::Kernel
         }
         else if (c.rampRemaining > 0)
         {
-            // A new knob every sample: nothing worth keeping.
-            level = c.levelTable(c.knob, c.followedLevelDb);
+            // A new knob every sample: nothing worth keeping but what this step's settings found.
+            level = c.cachedLevelTable(c.knob, c.followedLevelDb);
         }
         else
         {
