@@ -220,11 +220,13 @@ double FetCompressor::cachedPow(int slot, double x, double y) noexcept
     PowCache& c = powCache[(size_t) slot];
     if (!(x == c.x && y == c.y))
     {
-        if (!(x == c.base.x))
+        // A base's logarithm is kept once the base comes again with another power (the threshold's
+        // base moves with every step of a ramp, the others stand still).
+        if (x == c.x && !(x == c.base.x))
             c.base = FastMath::powBase(x);
+        c.result = x == c.base.x ? FastMath::pow(c.base, y) : FastMath::pow(x, y);
         c.x = x;
         c.y = y;
-        c.result = FastMath::pow(c.base, y);
     }
     return c.result;
 }

@@ -417,10 +417,19 @@ template <class LaneSet> struct FetCompressor::Kernel
         poly = z * (D4::broadcast(0.5770780163555854) + poly);
         poly = z * (D4::broadcast(0.9617966939259756) + poly);
         poly = D4::broadcast(2.8853900817779268) + poly;
-        // y is never NaN (e and m come from the bits and are finite whatever x is), so min and
-        // max clamp it exactly as the comparisons would.
-        const D4 y =
-            max(min(D4::broadcast(1.062) * (e + s * poly), D4::broadcast(1000.0)), D4::broadcast(-1000.0));
+        D4 y = D4::broadcast(1.062) * (e + s * poly);
+        // y is never NaN (e and m come from the bits and are finite whatever x is), so min and max
+        // clamp it exactly as the comparisons do. They take fewer instructions everywhere, but the
+        // SSE2 loop measured slower with them (1-4 %), so it keeps the comparisons.
+        if constexpr (LaneSet::pairRegisters && !LaneSet::threeOperands)
+        {
+            y = select(gt(y, D4::broadcast(1000.0)), D4::broadcast(1000.0), y);
+            y = select(lt(y, D4::broadcast(-1000.0)), D4::broadcast(-1000.0), y);
+        }
+        else
+        {
+            y = max(min(y, D4::broadcast(1000.0)), D4::broadcast(-1000.0));
+        }
         n = floorSmall(y); // |y| <= 1000
         f = y - n;
     }
