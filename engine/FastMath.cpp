@@ -646,14 +646,20 @@ template <bool Fma> inline void logDouble(double x, double& hi, double& lo) noex
     lo = (e1 + e2) + (e * ln2Lo + logLo[j]) + (pl + tail);
 }
 
-template <bool Fma> inline double powBody(double x, double y) noexcept
+// e^(y ln x) from ln x = lh + ll.
+template <bool Fma> inline double powFromLog(double lh, double ll, double y) noexcept
 {
-    double lh, ll;
-    logDouble<Fma>(x, lh, ll);
     double zh, zl;
     twoProduct<Fma>(y, lh, zh, zl);
     zl += y * ll;
     return expAnywhere(zh, zl);
+}
+
+template <bool Fma> inline double powBody(double x, double y) noexcept
+{
+    double lh, ll;
+    logDouble<Fma>(x, lh, ll);
+    return powFromLog<Fma>(lh, ll, y);
 }
 
 WUMP_FMA_FUNCTION double powFma(double x, double y) noexcept
@@ -664,6 +670,26 @@ WUMP_FMA_FUNCTION double powFma(double x, double y) noexcept
 double powPlain(double x, double y) noexcept
 {
     return powBody<false>(x, y);
+}
+
+WUMP_FMA_FUNCTION double powFromLogFma(double lh, double ll, double y) noexcept
+{
+    return powFromLog<true>(lh, ll, y);
+}
+
+double powFromLogPlain(double lh, double ll, double y) noexcept
+{
+    return powFromLog<false>(lh, ll, y);
+}
+
+WUMP_FMA_FUNCTION void logPairFma(double x, double& hi, double& lo) noexcept
+{
+    logDouble<true>(x, hi, lo);
+}
+
+void logPairPlain(double x, double& hi, double& lo) noexcept
+{
+    logDouble<false>(x, hi, lo);
 }
 
 // x^1.062 as x * x^b with b = 1.062 - 1 (exact): x = 2^e * m, m = (1 + r) / powInvC[j] with j the
@@ -1253,6 +1279,29 @@ double FastMath::pow(double x, double y) noexcept
     if (!normalPositive(x) || !std::isfinite(y))
         return powSpecial(x, y);
     return useFusedProducts() ? powFma(x, y) : powPlain(x, y);
+}
+
+FastMath::PowBase FastMath::powBase(double x) noexcept
+{
+    PowBase b;
+    b.x = x;
+    b.normal = normalPositive(x);
+    if (b.normal)
+    {
+        if (useFusedProducts())
+            logPairFma(x, b.logHigh, b.logLow);
+        else
+            logPairPlain(x, b.logHigh, b.logLow);
+    }
+    return b;
+}
+
+double FastMath::pow(const PowBase& base, double y) noexcept
+{
+    if (!base.normal || !std::isfinite(y))
+        return powSpecial(base.x, y);
+    return useFusedProducts() ? powFromLogFma(base.logHigh, base.logLow, y)
+                              : powFromLogPlain(base.logHigh, base.logLow, y);
 }
 
 double FastMath::pow1062(double x) noexcept

@@ -18,6 +18,17 @@ class FastMath
 {
 public:
     static double pow(double x, double y) noexcept;
+
+    // A base of pow with its logarithm worked out once, for a caller that raises the same x to many
+    // powers: pow(powBase(x), y) gives exactly pow(x, y).
+    struct PowBase
+    {
+        double x = 0.0;
+        double logHigh = 0.0, logLow = 0.0; // ln x, where x is normal and positive
+        bool normal = false;
+    };
+    static PowBase powBase(double x) noexcept;
+    static double pow(const PowBase& base, double y) noexcept;
     // x^1.062 (the double nearest 1.062), the same accuracy, with the shortest latency.
     static double pow1062(double x) noexcept;
     static double exp10(double x) noexcept;

@@ -190,19 +190,20 @@ namespace
 {
 // The knob mapping with its powers and logarithm supplied by the caller, so that a caller that
 // remembers earlier results gets exactly the same settings.
-template <typename Pow, typename Log> KnobSettings mapKnob(double k, double L, Pow&& power, Log&& logarithm)
+template <typename Pow, typename Log, typename Level>
+KnobSettings mapKnob(double k, double L, Pow&& power, Log&& logarithm, Level&& level)
 {
     k = limit(k, 0.0, 100.0);
     const double t = 1.5 * k;
     KnobSettings s;
-    s.sidechainOhms = t <= 50.0 ? 56000.0 * FastMath::pow(39.285714285714285, t / 50.0)
-                                : 2200000.0 * FastMath::pow(4.545454545454546, (t - 50.0) / 50.0);
+    s.sidechainOhms = t <= 50.0 ? 56000.0 * power(3, 39.285714285714285, t / 50.0)
+                                : 2200000.0 * power(3, 4.545454545454546, (t - 50.0) / 50.0);
     s.attackOhms = 1000.0 * power(0, 0.22, std::min(t, 50.0) / 50.0);
     s.releaseOhms = 27000.0 * power(1, 0.5555555555555556, std::max(t - 50.0, 0.0) / 50.0);
     s.driveDb = 20.0 * logarithm(power(2, s.sidechainOhms / 10000.0 + 1.0, 0.416)) +
                 std::max(t * 12.0 / 100.0 - 7.0, -3.75);
     s.inputGainDb = limit(-24.0 - L, -12.0, 12.0);
-    s.outputTrimDb = FetCompressor::levelTable(k, L) - s.inputGainDb;
+    s.outputTrimDb = level(k, L) - s.inputGainDb;
     return s;
 }
 } // namespace
@@ -211,7 +212,7 @@ KnobSettings FetCompressor::settingsFor(double k, double L)
 {
     return mapKnob(
         k, L, [](int, double x, double y) { return FastMath::pow(x, y); },
-        [](double x) { return FastMath::log10(x); });
+        [](double x) { return FastMath::log10(x); }, FetCompressor::levelTable);
 }
 
 double FetCompressor::cachedPow(int slot, double x, double y) noexcept
@@ -219,15 +220,31 @@ double FetCompressor::cachedPow(int slot, double x, double y) noexcept
     PowCache& c = powCache[(size_t) slot];
     if (!(x == c.x && y == c.y))
     {
+        // A base's logarithm is kept once the base comes again with another power (the threshold's
+        // base moves with every step of a ramp, the others stand still).
+        if (x == c.x && !(x == c.base.x))
+            c.base = FastMath::powBase(x);
+        c.result = x == c.base.x ? FastMath::pow(c.base, y) : FastMath::pow(x, y);
         c.x = x;
         c.y = y;
-        c.result = FastMath::pow(x, y);
     }
     return c.result;
 }
 
-// During a ramp the attack power stands still above knob 33.3 and the release power below it, and
-// the threshold's power is asked for twice per step.
+double FetCompressor::cachedLevelTable(double k, double L) noexcept
+{
+    if (!(k == levelCache.knob && L == levelCache.levelDb))
+    {
+        levelCache.knob = k;
+        levelCache.levelDb = L;
+        levelCache.result = levelTable(k, L);
+    }
+    return levelCache.result;
+}
+
+// During a ramp the attack power stands still above knob 33.3 and the release power below it, the
+// threshold's power and the level table are asked for twice per step, and the bases of the sidechain
+// resistance's and the moving time constant's powers stay the same.
 KnobSettings FetCompressor::settingsForCached(double k, double L) noexcept
 {
     return mapKnob(
@@ -240,7 +257,8 @@ KnobSettings FetCompressor::settingsForCached(double k, double L) noexcept
                 logCache.result = FastMath::log10(x);
             }
             return logCache.result;
-        });
+        },
+        [this](double k, double L) { return cachedLevelTable(k, L); });
 }
 
 double FetCompressor::levelTable(double k, double L)

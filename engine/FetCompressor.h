@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/FastMath.h"
 #include "engine/KnobSettings.h"
 
 #include <array>
@@ -135,6 +136,7 @@ private:
     void installSettings(const KnobSettings& s, bool deferOutputGain) noexcept;
     KnobSettings settingsForCached(double knob, double levelDb) noexcept;
     double cachedPow(int slot, double x, double y) noexcept;
+    double cachedLevelTable(double knob, double levelDb) noexcept;
     struct ModelInputs
     {
         double a, sum;
@@ -236,16 +238,22 @@ private:
     double inPower = 0.0, inPowerSlow = 0.0;
     double warmUpSeconds = 0.4;
 
-    // Powers and a logarithm of the knob mapping with the exact arguments they were computed for.
+    // Powers, a logarithm and the level table of the knob mapping with the exact arguments they were
+    // computed for; a power also keeps its base's logarithm, since some bases never change.
     struct PowCache
     {
         double x = std::numeric_limits<double>::quiet_NaN(), y = 0.0, result = 0.0;
+        FastMath::PowBase base; // that of 0 until another is asked for
     };
-    std::array<PowCache, 3> powCache{};
+    std::array<PowCache, 4> powCache{};
     struct
     {
         double x = std::numeric_limits<double>::quiet_NaN(), result = 0.0;
     } logCache;
+    struct
+    {
+        double knob = std::numeric_limits<double>::quiet_NaN(), levelDb = 0.0, result = 0.0;
+    } levelCache;
     bool outputGainPending = false;
     // What the output gain takes from the knob alone, and the knob it was formed for (NaN: none).
     struct

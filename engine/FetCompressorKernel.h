@@ -283,8 +283,8 @@ template <class LaneSet> struct FetCompressor::Kernel
         }
         else if (c.rampRemaining > 0)
         {
-            // A new knob every sample: nothing worth keeping.
-            level = c.levelTable(c.knob, c.followedLevelDb);
+            // A new knob every sample: nothing worth keeping but what this step's settings found.
+            level = c.cachedLevelTable(c.knob, c.followedLevelDb);
         }
         else
         {
@@ -418,8 +418,18 @@ template <class LaneSet> struct FetCompressor::Kernel
         poly = z * (D4::broadcast(0.9617966939259756) + poly);
         poly = D4::broadcast(2.8853900817779268) + poly;
         D4 y = D4::broadcast(1.062) * (e + s * poly);
-        y = select(gt(y, D4::broadcast(1000.0)), D4::broadcast(1000.0), y);
-        y = select(lt(y, D4::broadcast(-1000.0)), D4::broadcast(-1000.0), y);
+        // y is never NaN (e and m come from the bits and are finite whatever x is), so min and max
+        // clamp it exactly as the comparisons do. They take fewer instructions everywhere, but the
+        // SSE2 loop measured slower with them (1-4 %), so it keeps the comparisons.
+        if constexpr (LaneSet::pairRegisters && !LaneSet::threeOperands)
+        {
+            y = select(gt(y, D4::broadcast(1000.0)), D4::broadcast(1000.0), y);
+            y = select(lt(y, D4::broadcast(-1000.0)), D4::broadcast(-1000.0), y);
+        }
+        else
+        {
+            y = max(min(y, D4::broadcast(1000.0)), D4::broadcast(-1000.0));
+        }
         n = floorSmall(y); // |y| <= 1000
         f = y - n;
     }

@@ -76,12 +76,34 @@ TEST(FastMath, PowWithinOneUlp)
             const double y = r.exponent * (r.exponent == 0.7 ? 3.0 * unit(rng) : 1.0);
             const double fast = FastMath::pow(x, y);
             ASSERT_EQ(plain([&] { return FastMath::pow(x, y); }), fast) << x << " " << y;
+            const FastMath::PowBase base = FastMath::powBase(x);
+            ASSERT_EQ(FastMath::pow(base, y), fast) << x << " " << y;
+            ASSERT_EQ(plain([&] { return FastMath::pow(FastMath::powBase(x), y); }), fast) << x << " " << y;
             worst = std::max(worst, ulpsFrom(fast, std::pow((long double) x, (long double) y)));
         }
         EXPECT_ULPS_BELOW(worst, 1.0) << r.name;
     }
     EXPECT_EQ(FastMath::pow(1.0, 1.062), 1.0);
     EXPECT_EQ(FastMath::pow(0.0, 1.062), 0.0);
+}
+
+// A kept base gives pow's own result in the cases outside the fast path too.
+TEST(FastMath, KeptBaseGivesPowsSpecialCases)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double bases[] = {0.0, -0.0, -2.0, 1.0, 2.0, 1e-310, 0x1p-1022, inf, -inf, nan, 1e300};
+    const double powers[] = {0.0, 1.062, -1.0, 3.0, 0.5, -0.5, inf, -inf, nan, 1e10};
+    for (double x : bases)
+        for (double y : powers)
+        {
+            const double expected = FastMath::pow(x, y);
+            const double kept = FastMath::pow(FastMath::powBase(x), y);
+            if (std::isnan(expected))
+                EXPECT_TRUE(std::isnan(kept)) << x << " " << y;
+            else
+                EXPECT_EQ(bitsOf(kept), bitsOf(expected)) << x << " " << y;
+        }
 }
 
 TEST(FastMath, Exp10AndLog10WithinOneUlp)

@@ -34,6 +34,8 @@ struct PlayerRun
 
 TEST(PlayerSession, RemembersBetweenRuns)
 {
+    if (!playerrig::displayAvailable())
+        GTEST_SKIP() << "needs a display";
     const auto settingsFile = playerrig::folder().getChildFile("remembers").getChildFile("Wump.settings");
     const auto drums = someDrums("remembered.wav");
     juce::Rectangle<int> editorSize;
@@ -78,6 +80,8 @@ TEST(PlayerSession, RemembersBetweenRuns)
 
 TEST(PlayerSession, StartsWhenItsFileHasGoneOrItsSettingsAreBroken)
 {
+    if (!playerrig::displayAvailable())
+        GTEST_SKIP() << "needs a display";
     const auto dir = playerrig::folder().getChildFile("broken");
     dir.createDirectory();
 
@@ -109,6 +113,8 @@ TEST(PlayerSession, StartsWhenItsFileHasGoneOrItsSettingsAreBroken)
 
 TEST(PlayerWindow, TakesADroppedFileTheSpaceBarAndLiveInput)
 {
+    if (!playerrig::displayAvailable())
+        GTEST_SKIP() << "needs a display";
     PlayerRun run(playerrig::folder().getChildFile("window.settings"));
     auto& window = run.session.getWindow();
     auto& engine = run.session.getEngine();
