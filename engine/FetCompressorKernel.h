@@ -118,66 +118,84 @@ template <class LaneSet> struct FetCompressor::Kernel
         return D2::broadcast(0.5) * (ab.low() + ab.high());
     }
 
-    // The sidechain voltages live in registers through a sample's four sub-steps.
-    // pairedRelease: the release step of C1 and C2 on two lanes of one register.
+    // The release step of the sidechain's timing network (no attack conductance, so no charging
+    // term: with the drive never negative it would be +0 and change nothing).
+    // pairedRelease: C1's and C2's steps on two lanes of one register.
     template <bool pairedRelease>
-    static WUMP_ALWAYS_INLINE void timingStep(const FetCompressor& c, double u, SidechainState& sc) noexcept
+    static WUMP_ALWAYS_INLINE void releaseStep(const FetCompressor& c, SidechainState& sc) noexcept
     {
         const double c1 = sc.c1, c2 = sc.c2;
-        const double r2 = c.timingHG2 * c1 + c.timingOnePlusO * c2;
-        double n1, n2;
-        // A branch, not a select: while the drive stays below C1 (the usual case) the discharge
-        // step, which needs nothing of the drive, is taken at once without waiting for the drive.
-        if (WUMP_UNLIKELY(u > c1))
+        if constexpr (pairedRelease)
         {
-            const TimingStep& step = c.chargeStep;
-            const double r1 =
-                step.onePlusF * c1 + c.timingHM * c2 + step.ga * u * c.dtOs / fetcircuit::c1Farads;
-            n1 = (r1 * c.timingOneMinusO - c.timingA12 * r2) / step.det;
-            n2 = (r2 * step.oneMinusF - c.timingA21 * r1) / step.det;
-        }
-        else if (!pairedRelease)
-        {
-            // With no attack conductance the charging term is +0 (the drive is never negative)
-            // and adding it changes nothing.
-            const TimingStep& step = c.releaseStep;
-            const double r1 = step.onePlusF * c1 + c.timingHM * c2;
-            n1 = (r1 * c.timingOneMinusO - c.timingA12 * r2) / step.det;
-            n2 = (r2 * step.oneMinusF - c.timingA21 * r1) / step.det;
-        }
-        else
-        {
-            // The same, both voltages' steps side by side (r1, r2 in lanes 0 and 1).
+            // r1, r2 in lanes 0 and 1.
             const auto& w = c.releaseLanes;
             const D2 r = D2::load(w.fromC1.v) * D2::broadcast(c1) + D2::load(w.fromC2.v) * D2::broadcast(c2);
             const D2 n =
                 flushedPair((r * D2::load(w.own.v) - D2::load(w.other.v) * swapPairs(r)) / D2::load(w.det.v));
             sc.c1 = n.lane0();
             sc.c2 = n.lane1();
-            return;
         }
-        sc.c1 = fetcircuit::flushed(n1);
-        sc.c2 = fetcircuit::flushed(n2);
+        else
+        {
+            const TimingStep& step = c.releaseStep;
+            const double r2 = c.timingHG2 * c1 + c.timingOnePlusO * c2;
+            const double r1 = step.onePlusF * c1 + c.timingHM * c2;
+            sc.c1 = fetcircuit::flushed((r1 * c.timingOneMinusO - c.timingA12 * r2) / step.det);
+            sc.c2 = fetcircuit::flushed((r2 * step.oneMinusF - c.timingA21 * r1) / step.det);
+        }
+    }
+
+    // The sidechain voltages live in registers through a sample's four sub-steps.
+    template <bool pairedRelease>
+    static WUMP_ALWAYS_INLINE void timingStep(const FetCompressor& c, double u, SidechainState& sc) noexcept
+    {
+        // A branch, not a select: while the drive stays below C1 (the usual case) the discharge
+        // step, which needs nothing of the drive, is taken at once without waiting for the drive.
+        if (WUMP_UNLIKELY(u > sc.c1))
+        {
+            const double c1 = sc.c1, c2 = sc.c2;
+            const double r2 = c.timingHG2 * c1 + c.timingOnePlusO * c2;
+            const TimingStep& step = c.chargeStep;
+            const double r1 =
+                step.onePlusF * c1 + c.timingHM * c2 + step.ga * u * c.dtOs / fetcircuit::c1Farads;
+            sc.c1 = fetcircuit::flushed((r1 * c.timingOneMinusO - c.timingA12 * r2) / step.det);
+            sc.c2 = fetcircuit::flushed((r2 * step.oneMinusF - c.timingA21 * r1) / step.det);
+        }
+        else
+        {
+            releaseStep<pairedRelease>(c, sc);
+        }
+    }
+
+    static WUMP_ALWAYS_INLINE void peakStep(const FetCompressor& c, double u2, SidechainState& sc) noexcept
+    {
+        if (u2 > sc.peak)
+            sc.peak += (u2 - sc.peak) * c.peakAttackOs;
+        else
+            sc.peak = fetcircuit::flushed(sc.peak * c.peakReleaseOs);
+    }
+
+    static WUMP_ALWAYS_INLINE double rhoOf(const FetCompressor& c, const SidechainState& sc) noexcept
+    {
+        const double v = sc.c1 + sc.peak;
+        if (v > 0.0)
+            return c.rho0 * (1.0 + pow1062(v / 0.958));
+        return c.rho0;
     }
 
     template <bool pairedRelease>
     static WUMP_ALWAYS_INLINE double gainElement(const FetCompressor& c, double d,
                                                  SidechainState& sc) noexcept
     {
+        // The drives of the timing network (u) and of the peak detector (u2) at detector level d.
         const double L = 10.0 * d;
         const double e = fetcircuit::softKnee(L - c.threshold, c.thresholdKnee);
         const double u = smaller(fetcircuit::rail, e * c.scGain);
         timingStep<pairedRelease>(c, u, sc);
         const double e2 = fetcircuit::softKnee(L - c.threshold2, c.threshold2Knee);
         const double u2 = smaller(fetcircuit::rail, e2 * c.peakGain);
-        if (u2 > sc.peak)
-            sc.peak += (u2 - sc.peak) * c.peakAttackOs;
-        else
-            sc.peak = fetcircuit::flushed(sc.peak * c.peakReleaseOs);
-        const double v = sc.c1 + sc.peak;
-        if (v > 0.0)
-            return c.rho0 * (1.0 + pow1062(v / 0.958));
-        return c.rho0;
+        peakStep(c, u2, sc);
+        return rhoOf(c, sc);
     }
 
     // x holds both channels' inputs (lane 1 is +0 in mono, which adds nothing to a sum of squares).
@@ -630,19 +648,10 @@ template <class LaneSet> struct FetCompressor::Kernel
 
             const ModelInputs modelInputs = modelKnobPoints(c, x, nc, P / c.preGain);
 
-            double rho = c.rho0;
-            SidechainState sc{c.vC1, c.vC2, c.peakV};
-            for (int k = 0; k < 4; ++k)
+            // The FET stage, both channels at once with one sub-step's rho.
+            auto fetStage = [&](D2 xs, double rho) noexcept
             {
-                // The model groups are independent of the sidechain: spread between the sub-steps,
-                // the processor overlaps the two long dependency chains.
-                runModels(c, modelInputs, k);
-                const double d0 = det.lane0();
-                const double d = nc >= 2 ? (d0 > det.lane1() ? d0 : det.lane1()) : d0;
-                rho = gainElement<pairedRelease>(c, d, sc);
-                // The FET stage, both channels at once with this sub-step's rho.
                 const double onePlusRho = 1.0 + rho;
-                const D2 xs = sub[k];
                 const D2 root = sqrt(D2::broadcast(onePlusRho * onePlusRho) - fourSLanes * xs);
                 D2 X = D2::broadcast(2.0) * xs / (D2::broadcast(onePlusRho) + root);
                 // As in the models: W only picks the branch, and a bound without division settles
@@ -654,7 +663,87 @@ template <class LaneSet> struct FetCompressor::Kernel
                     const D2 above = xs - D2::broadcast(rho * rho / fourS);
                     X = select(le(xs, D2::broadcast(W)), X, above);
                 }
-                sub[k] = fetGain * X;
+                return fetGain * X;
+            };
+            auto detectorLevel = [](D2 det) noexcept
+            {
+                const double d0 = det.lane0();
+                return nc >= 2 ? (d0 > det.lane1() ? d0 : det.lane1()) : d0;
+            };
+
+            double rho = c.rho0;
+            SidechainState sc{c.vC1, c.vC2, c.peakV};
+            int k = 0;
+            if constexpr (LaneSet::speculativeRelease)
+            {
+                // Nearly always the whole sample releases. Then the voltages of all four sub-steps
+                // follow from the state alone, and the four powers and FET stages can run side by
+                // side instead of one after another. The drives, from each sub-step's FET output,
+                // then show how far that held: the sub-steps before the first that charges are
+                // exactly what the serial steps would have given, and the rest run serially.
+                SidechainState trajectory[4];
+                double rhos[4];
+                D2 outs[4];
+                SidechainState s = sc;
+                for (int j = 0; j < 4; ++j)
+                {
+                    runModels(c, modelInputs, j);
+                    releaseStep<pairedRelease>(c, s);
+                    s.peak = fetcircuit::flushed(s.peak * c.peakReleaseOs);
+                    trajectory[j] = s;
+                    rhos[j] = rhoOf(c, s);
+                    outs[j] = fetStage(sub[j], rhos[j]);
+                }
+                // The four sub-steps' drives side by side, each from the detector before it (lane j:
+                // the larger channel of the FET output before sub-step j, as detectorLevel takes it).
+                // Those up to the first sub-step that charges are the serial steps' own: gainElement's
+                // operations, lane by lane.
+                const D4 before = D4::join(det, outs[1]);
+                const D4 after = D4::join(outs[0], outs[2]);
+                const D4 level = nc >= 2 ? max(abs(evenLanes(before, after)), abs(oddLanes(before, after)))
+                                         : abs(evenLanes(before, after));
+                const D4 c1s =
+                    D4::join(D2::set(sc.c1, trajectory[0].c1), D2::set(trajectory[1].c1, trajectory[2].c1));
+                const D4 peaks = D4::join(D2::set(sc.peak, trajectory[0].peak),
+                                          D2::set(trajectory[1].peak, trajectory[2].peak));
+                const D4 rail = D4::broadcast(fetcircuit::rail);
+                const D4 L = D4::broadcast(10.0) * level;
+                const D4 e = softKnee(L - D4::broadcast(c.threshold), D4::broadcast(c.thresholdKnee));
+                const D4 u = min(e * D4::broadcast(c.scGain), rail);
+                const D4 e2 = softKnee(L - D4::broadcast(c.threshold2), D4::broadcast(c.threshold2Knee));
+                const D4 u2 = min(e2 * D4::broadcast(c.peakGain), rail);
+                const int charging = laneBits(gt(u, c1s) | gt(u2, peaks));
+                if (!WUMP_UNLIKELY(charging != 0))
+                {
+                    // A branch, so that the next sample need not wait for the check.
+                    k = 4;
+                    sc = s;
+                    rho = rhos[3];
+                    for (int j = 0; j < 4; ++j)
+                        sub[j] = outs[j];
+                    det = abs(outs[3]);
+                }
+                else
+                {
+                    k = charging & 1 ? 0 : (charging & 2 ? 1 : (charging & 4 ? 2 : 3));
+                    for (int j = 0; j < k; ++j)
+                        sub[j] = outs[j];
+                    if (k > 0)
+                    {
+                        sc = trajectory[k - 1];
+                        rho = rhos[k - 1];
+                        det = abs(outs[k - 1]);
+                    }
+                }
+            }
+            for (; k < 4; ++k)
+            {
+                // The model groups are independent of the sidechain: spread between the sub-steps,
+                // the processor overlaps the two long dependency chains.
+                if constexpr (!LaneSet::speculativeRelease)
+                    runModels(c, modelInputs, k);
+                rho = gainElement<pairedRelease>(c, detectorLevel(det), sc);
+                sub[k] = fetStage(sub[k], rho);
                 det = abs(sub[k]);
             }
 

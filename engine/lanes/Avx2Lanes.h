@@ -26,6 +26,8 @@ struct Avx2D4
             return {_mm256_and_pd(x.m, y.m)};
         }
         friend WUMP_ALWAYS_INLINE Mask operator|(Mask x, Mask y) noexcept { return {_mm256_or_pd(x.m, y.m)}; }
+        // Bit i set where lane i is.
+        friend WUMP_ALWAYS_INLINE int laneBits(Mask x) noexcept { return _mm256_movemask_pd(x.m); }
         friend WUMP_ALWAYS_INLINE Mask andNot(Mask x, Mask y) noexcept
         {
             return {_mm256_andnot_pd(x.m, y.m)};
@@ -73,6 +75,15 @@ struct Avx2D4
     friend WUMP_ALWAYS_INLINE Avx2D4 floorSmall(Avx2D4 x) noexcept { return {_mm256_floor_pd(x.v)}; }
     // Lanes 0 and 1 exchanged, and 2 and 3.
     friend WUMP_ALWAYS_INLINE Avx2D4 swapPairs(Avx2D4 x) noexcept { return {_mm256_permute_pd(x.v, 5)}; }
+    // Lanes 0 of each pair of x and y interleaved (x0 y0 x2 y2), and lanes 1 (x1 y1 x3 y3).
+    friend WUMP_ALWAYS_INLINE Avx2D4 evenLanes(Avx2D4 x, Avx2D4 y) noexcept
+    {
+        return {_mm256_unpacklo_pd(x.v, y.v)};
+    }
+    friend WUMP_ALWAYS_INLINE Avx2D4 oddLanes(Avx2D4 x, Avx2D4 y) noexcept
+    {
+        return {_mm256_unpackhi_pd(x.v, y.v)};
+    }
     friend WUMP_ALWAYS_INLINE Avx2D4 min(Avx2D4 x, Avx2D4 y) noexcept { return {_mm256_min_pd(x.v, y.v)}; }
     friend WUMP_ALWAYS_INLINE Avx2D4 max(Avx2D4 x, Avx2D4 y) noexcept { return {_mm256_max_pd(x.v, y.v)}; }
     friend WUMP_ALWAYS_INLINE Mask lt(Avx2D4 x, Avx2D4 y) noexcept
@@ -120,13 +131,16 @@ WUMP_AVX2_END
 // Two-lane work stays in SSE2 registers (encoded for AVX inside AVX2 code).
 struct Avx2
 {
-    // Whether this path's scalar maths may form exact products with fused multiply-adds.
     // Whether two lanes are one register (else two-lane work costs what two scalars do, and more).
     static constexpr bool pairRegisters = true;
     // Whether an operation's result may go to a third register (else it overwrites an operand,
     // and keeping both takes a copy).
     static constexpr bool threeOperands = true;
+    // Whether this path's scalar maths may form exact products with fused multiply-adds.
     static constexpr bool fusedProducts = true;
+    // Whether the sidechain's four sub-steps are first worked out as if all released, then checked
+    // (measured to pay with AVX2 only; NEON has not been timed, there is no arm64 machine here).
+    static constexpr bool speculativeRelease = true;
     using D2 = Sse2D2;
     using D4 = Avx2D4;
 };
