@@ -118,6 +118,15 @@ template <class LaneSet> struct FetCompressor::Kernel
         return D2::broadcast(0.5) * (ab.low() + ab.high());
     }
 
+    // One step of the timing network from its right-hand sides r1, r2 (the 2x2 system solved by
+    // Cramer's rule), both voltages flushed.
+    static WUMP_ALWAYS_INLINE void solveStep(const FetCompressor& c, const TimingStep& step, double r1,
+                                             double r2, SidechainState& sc) noexcept
+    {
+        sc.c1 = fetcircuit::flushed((r1 * c.timingOneMinusO - c.timingA12 * r2) / step.det);
+        sc.c2 = fetcircuit::flushed((r2 * step.oneMinusF - c.timingA21 * r1) / step.det);
+    }
+
     // The release step of the sidechain's timing network (no attack conductance, so no charging
     // term: with the drive never negative it would be +0 and change nothing).
     // pairedRelease: C1's and C2's steps on two lanes of one register.
@@ -138,10 +147,8 @@ template <class LaneSet> struct FetCompressor::Kernel
         else
         {
             const TimingStep& step = c.releaseStep;
-            const double r2 = c.timingHG2 * c1 + c.timingOnePlusO * c2;
-            const double r1 = step.onePlusF * c1 + c.timingHM * c2;
-            sc.c1 = fetcircuit::flushed((r1 * c.timingOneMinusO - c.timingA12 * r2) / step.det);
-            sc.c2 = fetcircuit::flushed((r2 * step.oneMinusF - c.timingA21 * r1) / step.det);
+            solveStep(c, step, step.onePlusF * c1 + c.timingHM * c2, c.timingHG2 * c1 + c.timingOnePlusO * c2,
+                      sc);
         }
     }
 
@@ -154,12 +161,10 @@ template <class LaneSet> struct FetCompressor::Kernel
         if (WUMP_UNLIKELY(u > sc.c1))
         {
             const double c1 = sc.c1, c2 = sc.c2;
-            const double r2 = c.timingHG2 * c1 + c.timingOnePlusO * c2;
             const TimingStep& step = c.chargeStep;
-            const double r1 =
-                step.onePlusF * c1 + c.timingHM * c2 + step.ga * u * c.dtOs / fetcircuit::c1Farads;
-            sc.c1 = fetcircuit::flushed((r1 * c.timingOneMinusO - c.timingA12 * r2) / step.det);
-            sc.c2 = fetcircuit::flushed((r2 * step.oneMinusF - c.timingA21 * r1) / step.det);
+            solveStep(c, step,
+                      step.onePlusF * c1 + c.timingHM * c2 + step.ga * u * c.dtOs / fetcircuit::c1Farads,
+                      c.timingHG2 * c1 + c.timingOnePlusO * c2, sc);
         }
         else
         {
@@ -439,7 +444,7 @@ template <class LaneSet> struct FetCompressor::Kernel
         // y is never NaN (e and m come from the bits and are finite whatever x is), so min and max
         // clamp it exactly as the comparisons do. They take fewer instructions everywhere, but the
         // SSE2 loop measured slower with them (1-4 %), so it keeps the comparisons.
-        if constexpr (LaneSet::pairRegisters && !LaneSet::threeOperands)
+        if constexpr (!LaneSet::minMaxClamp)
         {
             y = select(gt(y, D4::broadcast(1000.0)), D4::broadcast(1000.0), y);
             y = select(lt(y, D4::broadcast(-1000.0)), D4::broadcast(-1000.0), y);

@@ -114,6 +114,9 @@ struct Sse2
     // Whether the sidechain's four sub-steps are first worked out as if all released, then checked
     // (measured to pay with AVX2 only; NEON has not been timed, there is no arm64 machine here).
     static constexpr bool speculativeRelease = false;
+    // Whether a clamp takes min and max rather than comparisons and selects (SSE2 measured slower
+    // with them).
+    static constexpr bool minMaxClamp = false;
     using D2 = Sse2D2;
     using D4 = Pair<Sse2D2>;
 };

@@ -19,12 +19,6 @@ struct Folder
 };
 } // namespace
 
-bool displayAvailable()
-{
-    return juce::SystemStats::getEnvironmentVariable("DISPLAY", {}).isNotEmpty() &&
-           juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
-}
-
 juce::File folder()
 {
     static Folder f;

@@ -12,9 +12,6 @@ namespace playerrig
 // A folder of this process's own, emptied when the process ends.
 juce::File folder();
 
-// Whether windows can be made (an X display); the player's window needs one.
-bool displayAvailable();
-
 // Writes a WAV file (bits 16 or 24, or 32 for float) and returns it.
 juce::File writeWav(const juce::String& name, const juce::AudioBuffer<float>& audio, double sampleRate,
                     int bits = 32);

@@ -1,5 +1,6 @@
 #include "engine/WumpProcessor.h"
 #include "standalone/PlayerSession.h"
+#include "tests/kw_controls/ControlsTestSupport.h"
 #include "tests/standalone/PlayerRig.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ struct PlayerRun
 
 TEST(PlayerSession, RemembersBetweenRuns)
 {
-    if (!playerrig::displayAvailable())
+    if (!kwtest::DesktopWindow::available())
         GTEST_SKIP() << "needs a display";
     const auto settingsFile = playerrig::folder().getChildFile("remembers").getChildFile("Wump.settings");
     const auto drums = someDrums("remembered.wav");
@@ -80,7 +81,7 @@ TEST(PlayerSession, RemembersBetweenRuns)
 
 TEST(PlayerSession, StartsWhenItsFileHasGoneOrItsSettingsAreBroken)
 {
-    if (!playerrig::displayAvailable())
+    if (!kwtest::DesktopWindow::available())
         GTEST_SKIP() << "needs a display";
     const auto dir = playerrig::folder().getChildFile("broken");
     dir.createDirectory();
@@ -113,7 +114,7 @@ TEST(PlayerSession, StartsWhenItsFileHasGoneOrItsSettingsAreBroken)
 
 TEST(PlayerWindow, TakesADroppedFileTheSpaceBarAndLiveInput)
 {
-    if (!playerrig::displayAvailable())
+    if (!kwtest::DesktopWindow::available())
         GTEST_SKIP() << "needs a display";
     PlayerRun run(playerrig::folder().getChildFile("window.settings"));
     auto& window = run.session.getWindow();
