@@ -118,7 +118,7 @@ cross_build() { # name toolchain runner
     render "$name" "$runner" "$tool"
     # The tests in parallel shards: under an emulator they are the slow part.
     local t exe i shards=$((JOBS < 4 ? JOBS : 4)) commands
-    for t in base/base_tests engine/wump_engine_core_tests kw_paint/kw_pixels_tests; do
+    for t in base/base_tests dsp/wump_dsp_tests kw_paint/kw_pixels_tests; do
         exe=$(program "$dir" "tests/$t")
         t=$(basename "$t")
         commands=()

@@ -62,7 +62,7 @@ asan() {
 HOSTING_TESTS='^(HostedPlugin/|StandaloneApp\.|wump_(hosting|standalone_app|lv2|lv2_ui)_tests_NOT_BUILT)'
 
 # The cross-thread tests; their executables are all tsan builds.
-TSAN_TARGETS=(wump_soak_tests wump_state_tests wump_engine_tests kw_art_tests wump_editor_tests wump_player_tests)
+TSAN_TARGETS=(wump_soak_tests wump_state_tests wump_plugin_tests kw_art_tests wump_editor_tests wump_player_tests)
 TSAN_TESTS='^(Soak\.|StateRestoreWhileProcessing\.|WumpProcessorState\.RestoreWhileBlocksRun|ArtStoreCache\.|WumpEditorWarmArt\.|PlayerEngineThreads\.)'
 
 tsan() {

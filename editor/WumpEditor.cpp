@@ -4,7 +4,7 @@
 #include "editor/WumpEditor.h"
 
 #include "editor/WumpArtSource.h"
-#include "engine/WumpProcessor.h"
+#include "plugin/WumpProcessor.h"
 #include "kw/art/PngCheck.h"
 #include "kw/art/Rounding.h"
 

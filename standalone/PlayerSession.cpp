@@ -1,6 +1,6 @@
 #include "standalone/PlayerSession.h"
 
-#include "engine/WumpProcessor.h"
+#include "plugin/WumpProcessor.h"
 
 namespace
 {

@@ -1,5 +1,5 @@
 #include "editor/WumpEditor.h"
-#include "engine/WumpProcessor.h"
+#include "plugin/WumpProcessor.h"
 #include "tools/snapshot/DrumPattern.h"
 
 #include <benchmark/benchmark.h>

@@ -2,8 +2,8 @@
 // settled first, then one second counted. Run through engine-instructions.sh, which starts
 // valgrind with collection limited to countedRender().
 #include "base/SimdDispatch.h"
-#include "engine/FetCompressor.h"
-#include "tests/engine/DrumSignal.h"
+#include "dsp/FetCompressor.h"
+#include "tests/common/DrumSignal.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 // both.
 //   wump_peer_bench [--passes N] [--knob K] [--peer LV2-URI] [--input file.f32] [--wump Wump.vst3]
 // --input takes interleaved stereo 32-bit floats at 48 kHz in place of the generated drums.
-#include "tests/engine/DrumSignal.h"
+#include "tests/common/DrumSignal.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/WumpEditor.h"
-#include "engine/WumpProcessor.h"
+#include "plugin/WumpProcessor.h"
 #include "tests/common/PixelDifference.h"
 #include "tests/editor/SyntheticArt.h"
 #include "tools/snapshot/DrumPattern.h"

@@ -3,7 +3,7 @@
 // Whatever it accepts must leave a processor that still plays finite audio and whose next saved
 // state restores to the same knob. WUMP_FUZZ_WRITE_SEEDS=<folder> writes states of the real
 // processor there instead (the seed corpus) and exits.
-#include "engine/WumpProcessor.h"
+#include "plugin/WumpProcessor.h"
 
 #include <juce_events/juce_events.h>
 

@@ -2,7 +2,7 @@
 // leave the processor either untouched or with the whole valid part applied, and a later valid
 // state must still restore exactly.
 
-#include "engine/WumpProcessor.h"
+#include "plugin/WumpProcessor.h"
 #include "base/Utf8.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "tools/render/RenderDriver.h"
 
-#include "engine/WumpProcessor.h"
+#include "plugin/WumpProcessor.h"
 
 #include <algorithm>
 #include <cmath>

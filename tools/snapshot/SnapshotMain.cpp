@@ -1,6 +1,6 @@
 #include "editor/WumpArtSource.h"
 #include "editor/WumpEditor.h"
-#include "engine/WumpProcessor.h"
+#include "plugin/WumpProcessor.h"
 #include "tools/snapshot/DrumPattern.h"
 #include "tools/snapshot/SnapshotOptions.h"
 
