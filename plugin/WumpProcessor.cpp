@@ -2,22 +2,13 @@
 
 #include "editor/WumpEditor.h"
 #include "base/Utf8.h"
+#include "dsp/WumpFacts.h"
 
 #include <cmath>
-#include <locale>
-#include <sstream>
 
 namespace
 {
 constexpr double twoPi = 6.283185307179586;
-
-juce::String knobText(float value, int)
-{
-    std::ostringstream stream;
-    stream.imbue(std::locale::classic());
-    stream << (double) value;
-    return juce::String(stream.str());
-}
 
 inline float finiteOrZero(float x) noexcept
 {
@@ -61,26 +52,16 @@ WumpProcessor::WumpProcessor()
                          .withOutput("Output", juce::AudioChannelSet::stereo(), true)),
       apvts(*this, nullptr, "STATE", createParameterLayout())
 {
-    wumpValue = apvts.getRawParameterValue("wump");
-    setLatencySamples(6);
-}
-
-juce::AudioProcessorValueTreeState::ParameterLayout WumpProcessor::createParameterLayout()
-{
-    juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    layout.add(std::make_unique<juce::AudioParameterFloat>(
-        juce::ParameterID{"wump", 1}, "Wump", juce::NormalisableRange<float>(0.0f, 100.0f, 0.1f, 1.0f, false),
-        35.0f, juce::AudioParameterFloatAttributes().withStringFromValueFunction(knobText)));
-    return layout;
+    setLatencySamples(WumpFacts::latencySamples);
 }
 
 void WumpProcessor::prepareToPlay(double sampleRate, int)
 {
     bandMeter.prepare(sampleRate);
     compressor.prepare(sampleRate, std::max(1, getTotalNumOutputChannels()));
-    compressor.setKnob((double) wumpValue->load());
+    compressor.setKnob((double) parameters.wumpValue.load());
     applyRestoredLevel();
-    setLatencySamples(6);
+    setLatencySamples(WumpFacts::latencySamples);
 }
 
 bool WumpProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
@@ -127,7 +108,7 @@ void WumpProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuf
     if (hasAudio)
         bandMeter.measure(input, n, N, low, mid, high);
 
-    compressor.setKnob((double) wumpValue->load());
+    compressor.setKnob((double) parameters.wumpValue.load());
 
     float* const* channels = buffer.getArrayOfWritePointers();
     compressor.process(channels, n, N);
@@ -227,7 +208,7 @@ void WumpProcessor::setStateInformation(const void* data, int sizeInBytes)
             for (int j = i + 1; j < child->getNumAttributes(); ++j)
                 if (child->getAttributeName(i) == child->getAttributeName(j))
                     return;
-        if (child->getStringAttribute("id") != "wump")
+        if (child->getStringAttribute("id") != WumpFacts::parameterId)
             continue;
         if (!child->hasTagName("PARAM") || !child->hasAttribute("value") ||
             !std::isfinite(child->getDoubleAttribute("value")))
