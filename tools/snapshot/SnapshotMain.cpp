@@ -45,8 +45,8 @@ juce::Image snapshot(const Settings& settings, bool& scene)
     WumpProcessor processor;
     processor.setPlayConfigDetails(2, 2, sampleRate, blockSize);
     processor.prepareToPlay(sampleRate, blockSize);
-    auto* parameter = processor.apvts.getParameter("wump");
-    parameter->setValueNotifyingHost(parameter->convertTo0to1(settings.knob));
+    auto& parameter = processor.parameters.wump;
+    parameter.setValueNotifyingHost(parameter.convertTo0to1(settings.knob));
 
     WumpEditor editor(processor, settings.plain ? artWithoutFlash() : wumpArtSource());
     editor.setSize(settings.width, settings.height);
