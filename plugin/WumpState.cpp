@@ -16,25 +16,28 @@ constexpr double unnamedPartLevelDb = -24.0;
 
 bool WumpState::isSafeToParse(const void* data, int sizeInBytes) noexcept
 {
-    if (data == nullptr || sizeInBytes <= 0)
+    // The framework reads nothing from eight bytes or fewer.
+    if (data == nullptr || sizeInBytes <= 8)
         return false;
-    // The framework's parser recurses once per nesting level (a deep document overflows the
-    // stack) and building the tree costs the square of the depth. Our state holds two elements,
-    // so a document with more than a thousand is not parsed at all.
-    constexpr int maxElements = 1000;
-    int elements = 0;
-    for (int i = 0; i < sizeInBytes; ++i)
-        if (static_cast<const char*>(data)[i] == '<' && ++elements > maxElements)
-            return false;
-    if (sizeInBytes <= 8)
-        return true;
-    // The framework's strings read and write past their ends on malformed UTF-8, so the wrapped
-    // text must be well formed before it is handed to the parser.
     const auto* bytes = static_cast<const unsigned char*>(data);
     const auto declared = (std::uint32_t) bytes[4] | ((std::uint32_t) bytes[5] << 8) |
                           ((std::uint32_t) bytes[6] << 16) | ((std::uint32_t) bytes[7] << 24);
     const auto textBytes = std::min((std::size_t) declared, (std::size_t) sizeInBytes - 8);
     const auto* text = static_cast<const char*>(data) + 8;
+    // The framework's parser recurses once per nesting level (a deep document overflows the
+    // stack) and building the tree costs the square of the depth. Our state holds two elements,
+    // so a document that opens more than a thousand is not parsed at all. End tags, comments and
+    // the declaration open none: the state written back from an accepted one is accepted again.
+    constexpr int maxElements = 1000;
+    int elements = 0;
+    for (std::size_t i = 0; i < textBytes; ++i)
+    {
+        const char after = i + 1 < textBytes ? text[i + 1] : ' ';
+        if (text[i] == '<' && after != '/' && after != '?' && after != '!' && ++elements > maxElements)
+            return false;
+    }
+    // The framework's strings read and write past their ends on malformed UTF-8, so the wrapped
+    // text must be well formed before it is handed to the parser.
     if (!base::isWellFormedUtf8(text, textBytes))
         return false;
     // The framework's parser can loop for ever on a processing instruction inside an element.

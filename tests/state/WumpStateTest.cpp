@@ -145,8 +145,14 @@ TEST(WumpState, RefusesUnusableBytesWholeAndAcceptsTheStateNextToThem)
         {"the declaration, after white space", wrapBytes(" \r\n<?xml version=\"1.0\"?>" + state), true},
         {"a processing instruction after the start", wrapBytes("<STATE><?pi?>" + knob + "</STATE>"), false},
         {"a second declaration", wrapBytes("<?xml version=\"1.0\"?><?xml version=\"1.0\"?>" + state), false},
-        {"a thousand elements", wrapBytes("<STATE>" + knob + repeated("<a/>", 997) + "</STATE>"), true},
-        {"a thousand and one", wrapBytes("<STATE>" + knob + repeated("<a/>", 998) + "</STATE>"), false},
+        {"a thousand elements", wrapBytes("<STATE>" + knob + repeated("<a/>", 998) + "</STATE>"), true},
+        {"a thousand and one", wrapBytes("<STATE>" + knob + repeated("<a/>", 999) + "</STATE>"), false},
+        {"a thousand and one, nested", wrapBytes("<STATE>" + knob + repeated("<a>", 999) + "</STATE>"),
+         false},
+        // End tags, comments and the declaration open no element.
+        {"a thousand elements, closed and commented",
+         wrapBytes("<?xml version=\"1.0\"?><STATE>" + knob + repeated("<a><!-- a --></a>", 998) + "</STATE>"),
+         true},
     };
     for (const auto& c : cases)
     {
@@ -165,8 +171,39 @@ TEST(WumpState, RefusesUnusableBytesWholeAndAcceptsTheStateNextToThem)
     }
 
     WumpState result;
-    const char zero = 0;
+    const char zero[9] = {};
     EXPECT_FALSE(WumpState::read(nullptr, 64, result));
-    EXPECT_FALSE(WumpState::read(&zero, 0, result));
-    EXPECT_FALSE(WumpState::read(&zero, -5, result));
+    EXPECT_FALSE(WumpState::read(zero, 0, result));
+    EXPECT_FALSE(WumpState::read(zero, -5, result));
+    EXPECT_FALSE(WumpState::read(zero, 9, result));
+}
+
+// Whatever is read and then saved must read back: a host reopens the project it saved.
+TEST(WumpState, ReadsBackEveryStateItWrote)
+{
+    const struct
+    {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"at the limit, wide", "<STATE>" + knob + repeated("<a/>", 998) + "</STATE>"},
+        {"at the limit, deep", "<STATE>" + knob + repeated("<a>", 998) + repeated("</a>", 998) + "</STATE>"},
+        {"elements of its own", "<STATE><OTHER x=\"&lt;&#10;\"><b/></OTHER>" + knob + "</STATE>"},
+        {"with text and a comment", "<STATE>text<!-- <a> -->" + knob + "<![CDATA[<b>]]></STATE>"},
+        {"another spelling of the root", "<State partSeconds=\"2\">" + knob + "</State>"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto bytes = wrapBytes(c.text);
+        WumpState state;
+        ASSERT_TRUE(WumpState::read(bytes.getData(), (int) bytes.getSize(), state));
+        juce::MemoryBlock saved;
+        state.write(saved);
+        WumpState back;
+        ASSERT_TRUE(WumpState::read(saved.getData(), (int) saved.getSize(), back));
+        EXPECT_TRUE(back.parameters.isEquivalentTo(state.parameters));
+        EXPECT_EQ(back.partLevelDb, state.partLevelDb);
+        EXPECT_EQ(back.partSeconds, state.partSeconds);
+    }
 }
