@@ -1,5 +1,7 @@
 #include "tests/render/RenderRig.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -40,6 +42,14 @@ protected:
         rig.file("bad.txt").replaceWithText("# knob moves\n0 35\n0.5 fifty\n1.0 60\n");
         rig.file("backwards.txt").replaceWithText("1.0 35\n0.5 60\n");
         rig.file("garbage.state").replaceWithText("not a state");
+        // A state of the right form whose knob the plug-in refuses.
+        juce::XmlElement nanKnob("STATE");
+        auto* param = nanKnob.createNewChildElement("PARAM");
+        param->setAttribute("id", "wump");
+        param->setAttribute("value", "nan");
+        juce::MemoryBlock unusable;
+        juce::AudioProcessor::copyXmlToBinary(nanKnob, unusable);
+        rig.file("nan.state").replaceWithData(unusable.getData(), unusable.getSize());
         rig.file("folder").createDirectory();
     }
 
@@ -96,6 +106,10 @@ TEST_F(RenderErrors, EachKindOfFailureHasItsCodeAndOneLineAndLeavesNothingBehind
         {"state missing", {"in.wav", "-o", "out.wav", "--state", "none.state"}, 8, "none.state"},
         {"state garbage",
          {"in.wav", "-o", "out.wav", "--state", "garbage.state"},
+         8,
+         "not a saved Wump state"},
+        {"state the plug-in would not restore",
+         {"in.wav", "-o", "out.wav", "--state", "nan.state"},
          8,
          "not a saved Wump state"},
     };
