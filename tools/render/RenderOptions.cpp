@@ -1,7 +1,6 @@
 #include "tools/render/RenderOptions.h"
 
 #include "dsp/WumpFacts.h"
-#include "tools/common/CommandLine.h"
 #include "tools/common/NumberText.h"
 
 namespace
@@ -18,22 +17,12 @@ RenderFailure RenderOptions::parse(const juce::StringArray& args, const juce::Fi
     out = RenderOptions();
     bool inputGiven = false;
 
-    std::vector<std::string> words;
-    for (const auto& a : args)
-        words.push_back(a.toStdString());
-    tools::CommandLine line(std::move(words));
+    auto line = tools::commandLineOf(args);
     while (line.next())
     {
-        const auto arg = juce::String::fromUTF8(line.argument().c_str());
+        const auto arg = tools::argumentOf(line);
         juce::String value;
-        const auto next = [&]
-        {
-            std::string taken;
-            if (!line.takeValue(taken))
-                return false;
-            value = juce::String::fromUTF8(taken.c_str());
-            return true;
-        };
+        const auto next = [&] { return tools::takeValue(line, value); };
 
         if (line.is("-h", "--help"))
         {

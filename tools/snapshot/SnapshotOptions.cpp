@@ -1,7 +1,6 @@
 #include "tools/snapshot/SnapshotOptions.h"
 
 #include "dsp/WumpFacts.h"
-#include "tools/common/CommandLine.h"
 #include "tools/common/NumberText.h"
 
 juce::String SnapshotOptions::parse(const juce::StringArray& args, const juce::File& base,
@@ -10,22 +9,12 @@ juce::String SnapshotOptions::parse(const juce::StringArray& args, const juce::F
     out = SnapshotOptions();
     out.output = base.getChildFile("wump-snapshot.png");
 
-    std::vector<std::string> words;
-    for (const auto& a : args)
-        words.push_back(a.toStdString());
-    tools::CommandLine line(std::move(words));
+    auto line = tools::commandLineOf(args);
     while (line.next())
     {
-        const auto arg = juce::String::fromUTF8(line.argument().c_str());
+        const auto arg = tools::argumentOf(line);
         juce::String value;
-        const auto next = [&]
-        {
-            std::string taken;
-            if (!line.takeValue(taken))
-                return false;
-            value = juce::String::fromUTF8(taken.c_str());
-            return true;
-        };
+        const auto next = [&] { return tools::takeValue(line, value); };
         double number = 0.0;
 
         if (line.is("-h", "--help"))
