@@ -1,3 +1,4 @@
+#include "tests/common/KnobHelpText.h"
 #include "tests/render/RenderRig.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -156,6 +157,7 @@ TEST_F(RenderErrors, HelpListsTheExitCodes)
     for (const char* line : {"--automation FILE", "--sweep", "--plot FILE.png", "--progress",
                              "exit codes:", "  7 ", "  9 ", "  130 "})
         EXPECT_TRUE(r.out.contains(line)) << line;
+    EXPECT_TRUE(r.out.contains("--wump V             knob position, " + wumptest::knobHelpText())) << r.out;
 }
 
 TEST_F(RenderErrors, AnInterruptRemovesThePartialOutput)
