@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# libFuzzer over every parser of untrusted or embedded bytes: saved states (setStateInformation),
-# layout documents (kw::LayoutDocuments::addDocument), resource names (kw::parseResourceName) and
-# art bytes (the PNG decode path of kw::ArtLayer). Clang builds the shared code and kw with
-# -fsanitize=fuzzer-no-link,address,undefined into build/fuzz; each target then runs for a short
-# fixed time from its committed seed corpus, and any crash, leak or sanitizer report fails.
+# libFuzzer over every parser of untrusted or embedded bytes: saved states (WumpState::read, then
+# setStateInformation), layout documents (kw::LayoutDocuments::addDocument), resource names
+# (kw::parseResourceName) and art bytes (the PNG decode path of kw::ArtLayer). Clang builds the
+# shared code and kw with -fsanitize=fuzzer-no-link,address,undefined into build/fuzz; each target
+# then runs for a short fixed time from its committed seed corpus, and any crash, leak or sanitizer
+# report fails.
 #
 #   .ci/fuzz.sh                      every target for WUMP_FUZZ_SECONDS (default 30) each
 #   .ci/fuzz.sh png_fuzz             one target

@@ -4,6 +4,7 @@
 #include "editor/WumpEditor.h"
 
 #include "editor/WumpArtSource.h"
+#include "dsp/WumpFacts.h"
 #include "plugin/WumpProcessor.h"
 #include "kw/art/PngCheck.h"
 #include "kw/art/Rounding.h"
@@ -218,7 +219,7 @@ WumpEditor::WumpEditor(WumpProcessor& p) : WumpEditor(p, wumpArtSource()) {}
 
 WumpEditor::WumpEditor(WumpProcessor& p, const kw::ArtSource& source)
     : kw::EditorBase(p, source, designW, designH), processor(p), artSource(source),
-      knob(p.apvts, "wump", "Wump"),
+      knob(p.apvts, p.parameters.wump.paramID, p.parameters.wump.name),
       lamp("Gain reduction", "Gain reduction: none",
            "Glows brighter the harder Wump is pressing the room down. Dark means no gain reduction."),
       dialValue("Wump"), dialHover(dial, dialValue),
@@ -284,14 +285,14 @@ void WumpEditor::setUpDial()
         "it goes up.");
     dial.setMouseCursor(juce::MouseCursor::PointingHandCursor);
 
-    auto* parameter = processor.apvts.getParameter("wump");
+    auto* parameter = &processor.parameters.wump;
     dialAttachment.reset();
     if (parameter != nullptr)
     {
         dialAttachment = std::make_unique<juce::SliderParameterAttachment>(*parameter, dial, nullptr);
         if (parameter->getParameterIndex() >= 0)
             dial.getProperties().set("kwControlParameterIndex", parameter->getParameterIndex());
-        dial.setDoubleClickReturnValue(true, parameter->convertFrom0to1(parameter->getDefaultValue()));
+        dial.setDoubleClickReturnValue(true, WumpFacts::knobDefault);
     }
 
     addAndMakeVisible(dial);
@@ -377,9 +378,7 @@ float WumpEditor::layoutX(const char* key) const
 
 float WumpEditor::knobValue() const
 {
-    if (auto* raw = processor.apvts.getRawParameterValue("wump"))
-        return raw->load();
-    return 35.0f;
+    return processor.parameters.wumpValue.load();
 }
 
 juce::AffineTransform WumpEditor::faceTransform() const

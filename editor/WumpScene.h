@@ -4,6 +4,8 @@
 // state and fade, and the pose of every moving layer, with the design-space regions each tick asks to
 // repaint. Plain state, no drawing and no components: the editor reads the poses and paints them.
 
+#include "dsp/WumpFacts.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
@@ -34,7 +36,7 @@ public:
         bool newAudio = false;
         float grPeakDb = 0.0f;
         float lowBandPeak = 0.0f, midBandPeak = 0.0f, highBandPeak = 0.0f;
-        float knob = 35.0f; // the raw parameter value, 0..100
+        float knob = (float) WumpFacts::knobDefault; // the raw parameter value, 0..100
     };
 
     // Reads a layout rectangle by key; a missing key gives an empty rectangle.

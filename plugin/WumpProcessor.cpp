@@ -1,23 +1,14 @@
 #include "plugin/WumpProcessor.h"
 
 #include "editor/WumpEditor.h"
-#include "base/Utf8.h"
+#include "dsp/WumpFacts.h"
+#include "plugin/WumpState.h"
 
 #include <cmath>
-#include <locale>
-#include <sstream>
 
 namespace
 {
 constexpr double twoPi = 6.283185307179586;
-
-juce::String knobText(float value, int)
-{
-    std::ostringstream stream;
-    stream.imbue(std::locale::classic());
-    stream << (double) value;
-    return juce::String(stream.str());
-}
 
 inline float finiteOrZero(float x) noexcept
 {
@@ -59,28 +50,18 @@ WumpProcessor::WumpProcessor()
     : AudioProcessor(BusesProperties()
                          .withInput("Input", juce::AudioChannelSet::stereo(), true)
                          .withOutput("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts(*this, nullptr, "STATE", createParameterLayout())
+      apvts(*this, nullptr, WumpState::treeType, createParameterLayout())
 {
-    wumpValue = apvts.getRawParameterValue("wump");
-    setLatencySamples(6);
-}
-
-juce::AudioProcessorValueTreeState::ParameterLayout WumpProcessor::createParameterLayout()
-{
-    juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    layout.add(std::make_unique<juce::AudioParameterFloat>(
-        juce::ParameterID{"wump", 1}, "Wump", juce::NormalisableRange<float>(0.0f, 100.0f, 0.1f, 1.0f, false),
-        35.0f, juce::AudioParameterFloatAttributes().withStringFromValueFunction(knobText)));
-    return layout;
+    setLatencySamples(WumpFacts::latencySamples);
 }
 
 void WumpProcessor::prepareToPlay(double sampleRate, int)
 {
     bandMeter.prepare(sampleRate);
     compressor.prepare(sampleRate, std::max(1, getTotalNumOutputChannels()));
-    compressor.setKnob((double) wumpValue->load());
+    compressor.setKnob((double) parameters.wumpValue.load());
     applyRestoredLevel();
-    setLatencySamples(6);
+    setLatencySamples(WumpFacts::latencySamples);
 }
 
 bool WumpProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
@@ -127,7 +108,7 @@ void WumpProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuf
     if (hasAudio)
         bandMeter.measure(input, n, N, low, mid, high);
 
-    compressor.setKnob((double) wumpValue->load());
+    compressor.setKnob((double) parameters.wumpValue.load());
 
     float* const* channels = buffer.getArrayOfWritePointers();
     compressor.process(channels, n, N);
@@ -164,96 +145,28 @@ juce::AudioProcessorEditor* WumpProcessor::createEditor()
 
 void WumpProcessor::getStateInformation(juce::MemoryBlock& destData)
 {
-    const auto state = apvts.copyState();
-    const auto xml = state.createXml();
-    if (xml == nullptr)
-        return;
-    const double seconds = savedPartSeconds.load(std::memory_order_relaxed);
-    const double level = savedPartLevelDb.load(std::memory_order_relaxed);
-    if (seconds > 0.0)
-    {
-        xml->setAttribute("partLevelDb", level);
-        xml->setAttribute("partSeconds", seconds);
-    }
-    copyXmlToBinary(*xml, destData);
+    WumpState state;
+    state.parameters = apvts.copyState();
+    state.partLevelDb = savedPartLevelDb.load(std::memory_order_relaxed);
+    state.partSeconds = savedPartSeconds.load(std::memory_order_relaxed);
+    state.write(destData);
 }
 
 void WumpProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0)
+    WumpState state;
+    if (!WumpState::read(data, sizeInBytes, state))
         return;
-    // The framework's parser recurses once per nesting level (a deep document overflows the
-    // stack) and building the tree costs the square of the depth. Our state holds two elements,
-    // so a document with more than a thousand is not parsed at all.
-    constexpr int maxElements = 1000;
-    int elements = 0;
-    for (int i = 0; i < sizeInBytes; ++i)
-        if (static_cast<const char*>(data)[i] == '<' && ++elements > maxElements)
-            return;
-    // The framework's strings read and write past their ends on malformed UTF-8, so the wrapped
-    // text must be well formed before it is handed to the parser.
-    if (sizeInBytes > 8)
-    {
-        const auto* bytes = static_cast<const unsigned char*>(data);
-        const auto declared = (std::uint32_t) bytes[4] | ((std::uint32_t) bytes[5] << 8) |
-                              ((std::uint32_t) bytes[6] << 16) | ((std::uint32_t) bytes[7] << 24);
-        const auto textBytes = std::min((std::size_t) declared, (std::size_t) sizeInBytes - 8);
-        const auto* text = static_cast<const char*>(data) + 8;
-        if (!base::isWellFormedUtf8(text, textBytes))
-            return;
-        // The framework's parser can loop for ever on a processing instruction inside an element.
-        // Our states carry only the XML declaration at the very start, so nothing else may open one.
-        std::size_t first = 0;
-        while (first < textBytes && (text[first] == ' ' || text[first] == '\t' || text[first] == '\r' ||
-                                     text[first] == '\n'))
-            ++first;
-        for (std::size_t i = 0; i + 1 < textBytes && text[i] != 0; ++i)
-            if (text[i] == '<' && text[i + 1] == '?' && i != first)
-                return;
-    }
-    const auto xml = getXmlFromBinary(data, sizeInBytes);
-    if (xml == nullptr || !xml->hasTagName(apvts.state.getType()))
-        return;
-    // The parser accepts some truncated documents (cut right after the root's name, say) as an
-    // element without the knob, which would reset it to the default: such a state is not used.
-    // The tree applies every element that names the knob, the last one winning, so each of them
-    // must be usable: a second copy holding "nan" would otherwise reach the audio thread.
-    bool hasKnob = false;
-    for (const auto* child : xml->getChildIterator())
-    {
-        // An attribute named twice is read here from its first copy but taken by the tree from its
-        // last: the knob checked and the knob applied could differ.
-        for (int i = 0; i < child->getNumAttributes(); ++i)
-            for (int j = i + 1; j < child->getNumAttributes(); ++j)
-                if (child->getAttributeName(i) == child->getAttributeName(j))
-                    return;
-        if (child->getStringAttribute("id") != "wump")
-            continue;
-        if (!child->hasTagName("PARAM") || !child->hasAttribute("value") ||
-            !std::isfinite(child->getDoubleAttribute("value")))
-            return;
-        hasKnob = true;
-    }
-    if (!hasKnob)
-        return;
-
-    const double seconds = xml->getDoubleAttribute("partSeconds", 0.0);
-    if (seconds > 0.0)
+    if (state.hasPartLevel())
     {
         // The audio thread may be reading the pair at this moment: seconds that are not a number
         // mark it as being rewritten, and the reader drops a pair whose seconds changed under it.
         restoreSeconds.store(std::numeric_limits<double>::quiet_NaN());
-        restoreLevelDb.store(xml->getDoubleAttribute("partLevelDb", -24.0));
-        restoreSeconds.store(seconds);
+        restoreLevelDb.store(state.partLevelDb);
+        restoreSeconds.store(state.partSeconds);
         restorePending.store(true);
     }
-    // A document may name an attribute twice; the parameter tree must carry neither copy.
-    while (xml->hasAttribute("partLevelDb") || xml->hasAttribute("partSeconds"))
-    {
-        xml->removeAttribute("partLevelDb");
-        xml->removeAttribute("partSeconds");
-    }
-    apvts.replaceState(juce::ValueTree::fromXml(*xml));
+    apvts.replaceState(state.parameters);
 }
 
 void WumpProcessor::applyRestoredLevel() noexcept

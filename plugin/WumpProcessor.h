@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/FetCompressor.h"
+#include "plugin/WumpParameters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -24,7 +25,10 @@ public:
     WumpProcessor();
     ~WumpProcessor() override = default;
 
-    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
+    {
+        return WumpParameters::createLayout();
+    }
 
     const juce::String getName() const override { return "Wump"; }
     void prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock) override;
@@ -55,6 +59,7 @@ public:
     const FetCompressor& getCompressor() const noexcept { return compressor; }
 
     juce::AudioProcessorValueTreeState apvts;
+    WumpParameters parameters{apvts};
 
     // Published for the editor: the audio thread only raises these, the editor exchanges them with 0.
     std::atomic<float> grPeakDb{0.0f};
@@ -68,7 +73,6 @@ private:
     static void raise(std::atomic<float>& held, float value) noexcept;
     void clearOutputsWithoutInput(juce::AudioBuffer<float>& buffer) const noexcept;
 
-    std::atomic<float>* wumpValue = nullptr;
     FetCompressor compressor;
 
     // Written by the audio thread, read by the state save on the message thread.

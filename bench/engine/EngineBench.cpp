@@ -43,8 +43,8 @@ struct Rig
 
     void setKnob(float value)
     {
-        auto* p = processor->apvts.getParameter("wump");
-        p->setValueNotifyingHost(p->convertTo0to1(value));
+        auto& p = processor->parameters.wump;
+        p.setValueNotifyingHost(p.convertTo0to1(value));
     }
 
     void next(const std::vector<std::vector<float>>* source = nullptr)

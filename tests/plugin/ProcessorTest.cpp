@@ -54,6 +54,9 @@ TEST(WumpProcessor, ParameterRangeDefaultAndText)
     WumpProcessor p;
     auto* param = dynamic_cast<juce::AudioParameterFloat*>(p.apvts.getParameter("wump"));
     ASSERT_NE(param, nullptr);
+    // The typed handle everything else uses is the tree's own parameter and raw value.
+    EXPECT_EQ(&p.parameters.wump, param);
+    EXPECT_EQ(&p.parameters.wumpValue, p.apvts.getRawParameterValue("wump"));
     EXPECT_EQ(param->getName(100), "Wump");
     EXPECT_EQ(param->getVersionHint(), 1);
     EXPECT_EQ(param->range.start, 0.0f);

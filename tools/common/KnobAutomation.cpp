@@ -1,5 +1,7 @@
 #include "tools/common/KnobAutomation.h"
 
+#include "dsp/WumpFacts.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -62,7 +64,7 @@ bool KnobAutomation::parse(const std::string& text, int& line, std::string& why)
             why = "the time " + fields[0] + " is before the start";
             return false;
         }
-        if (values[1] < 0.0 || values[1] > 100.0)
+        if (values[1] < WumpFacts::knobMin || values[1] > WumpFacts::knobMax)
         {
             why = "the value " + fields[1] + " is outside the knob's 0..100";
             return false;
