@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -521,6 +522,23 @@ struct ReferenceCase
     // FET stage past its knee point before the sidechain can react.
     float stepHeight = 0.0f;
 };
+
+void PrintTo(const ReferenceCase& c, std::ostream* os)
+{
+    auto list = [os](const auto& values)
+    {
+        for (size_t i = 0; i < values.size(); ++i)
+            *os << (i ? "/" : "") << values[i];
+    };
+    *os << c.fs << " Hz, " << c.channels << (c.channels == 1 ? " channel" : " channels") << ", blocks ";
+    list(c.blocks);
+    *os << ", knobs ";
+    list(c.knobs);
+    if (c.bypassEvery7th)
+        *os << ", every 7th block bypassed";
+    if (c.stepHeight > 0.0f)
+        *os << ", steps of " << c.stepHeight;
+}
 
 Buffers steps(double fs, int total, int channels, float height)
 {
