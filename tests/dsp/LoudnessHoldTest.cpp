@@ -1,6 +1,7 @@
 // The loudness hold, measured from known programme: the learner's 50 ms windows, the input trim's
 // half-second glide, the relearn after three seconds away from the learned level, the slow
-// meters' time constants behind the output gain, and the loudness while the knob sweeps.
+// meters' time constants behind the output gain, and the loudness of short hits and while the
+// knob sweeps.
 
 #include "dsp/FetCompressor.h"
 #include "tests/common/DrumSignal.h"
@@ -212,6 +213,45 @@ TEST(LoudnessHold, SlowMetersSettleOverEightAndTwoAndAHalfSeconds)
         const double t = r.times[i];
         const double s = 1.0 - (8.0 * std::exp(-t / 8.0) - 2.5 * std::exp(-t / 2.5)) / 5.5;
         EXPECT_NEAR(r.gainsDb[i], gainAfter(r, s, 1.0), 0.02) << t << " s after the step";
+    }
+}
+
+TEST(LoudnessHold, ShortHitsComeOutAsLoudAsTheyGoIn)
+{
+    // Hits of 1 ms (two cycles of 2 kHz at -6 dBFS) every 50 ms: high on the knob the fast peak path
+    // catches most of each one, and the knob-point models must catch as much of it as the
+    // compressor does for the output gain to give it back.
+    struct Case
+    {
+        double fs, knob;
+    };
+    for (const Case& k : {Case{44100.0, 100.0}, Case{48000.0, 70.0}, Case{96000.0, 100.0}})
+    {
+        SCOPED_TRACE(testing::Message() << k.fs << " Hz, knob " << k.knob);
+        const int total = (int) (5.0 * k.fs), period = (int) std::lround(0.05 * k.fs);
+        std::vector<float> in((size_t) total, 0.0f);
+        for (int i = 0; i < total; ++i)
+        {
+            const double t = (i % period) / k.fs;
+            if (t < 0.001)
+                in[(size_t) i] = (float) (0.5 * std::sin(2.0 * pi * 2000.0 * t));
+        }
+        auto out = in;
+        FetCompressor c;
+        c.prepare(k.fs, 1);
+        for (int pos = 0; pos < total; pos += 512)
+        {
+            c.setKnob(k.knob);
+            float* p = out.data() + pos;
+            c.process(&p, 1, std::min(512, total - pos));
+        }
+        double inPower = 0.0, outPower = 0.0;
+        for (int i = total / 2; i < total; ++i)
+        {
+            inPower += (double) in[(size_t) (i - 6)] * in[(size_t) (i - 6)];
+            outPower += (double) out[(size_t) i] * out[(size_t) i];
+        }
+        EXPECT_NEAR(10.0 * std::log10(outPower / inPower), 0.0, 0.5);
     }
 }
 
