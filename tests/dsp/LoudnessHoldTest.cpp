@@ -139,11 +139,11 @@ namespace
 {
 // At knob point 0 and -24 dB the knob-point model stays below its knee, so its output is its input
 // times its gain, and the output gain is the measured 10 log10(input power / model output power).
-// Lowering the input trim by 6 dB at t0 lowers the model's output power by 6 dB at once; the
+// Lowering the input trim by 6 dB at t0 lowers the model's output power by 6 dB at once (the
+// learner, whose windows are all alike, has nothing left to change, so the trim stays put); the
 // output gain then moves 6 dB up as fast as the two slow meters (in series) let the new ratio in.
 struct TrimStep
 {
-    double fs;
     double t0;
     double beforeDb; // the output gain just before the step
     std::vector<double> times;
@@ -156,7 +156,7 @@ TrimStep stepTheTrim(double fs, double t0, std::vector<double> times)
     c.prepare(fs, 1);
     c.setKnob(0.0);
     play(c, tone(fs, -24.0, t0));
-    TrimStep r{fs, t0, c.getOutputGainDb(), times, {}};
+    TrimStep r{t0, c.getOutputGainDb(), times, {}};
     KnobSettings s = FetCompressor::settingsFor(0.0, -24.0);
     s.inputGainDb = -6.0;
     c.applySettings(s);

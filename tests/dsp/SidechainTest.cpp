@@ -2,7 +2,7 @@
 // reports sample by sample: the fast peak path, the diode-fed two-capacitor timing network at the
 // resistances the knob sets, and the soft knees around both thresholds.
 
-#include "tests/dsp/SoundProbes.h"
+#include "tests/dsp/CompressorRig.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +28,7 @@ const KnobResistances knobResistances[] = {
     {100.0, 220.0, 27000.0 * 0.5555555555555556 * 0.5555555555555556},
 };
 
+// In the sidechain's units, ten times the detector level.
 double threshold(double sidechainOhms)
 {
     return std::pow(sidechainOhms / 10000.0 + 1.0, 0.416);
@@ -47,7 +48,7 @@ double fetInputForDetector(double d)
 
 // Brings a probe-level input in over 20 ms, so that the oversampler's ringing on a step never
 // pushes the detector above where it will settle.
-void fadeIn(Rig& rig)
+void fadeIn(CompressorRig& rig)
 {
     std::vector<float> fade((size_t) (0.02 * rig.fs));
     for (size_t i = 0; i < fade.size(); ++i)
@@ -57,7 +58,7 @@ void fadeIn(Rig& rig)
 
 // Runs `seconds` of a constant input (in probe units) and reads the gain reduction of the sample
 // after it.
-double grAfter(Rig& rig, double seconds, double in)
+double grAfter(CompressorRig& rig, double seconds, double in)
 {
     std::vector<float> x((size_t) std::lround(seconds * rig.fs), (float) (in * probe));
     rig.run(x);
@@ -74,7 +75,7 @@ TEST(Sidechain, PeakPathAttacksInAQuarterMillisecondAndReleasesInAQuarterSecond)
         // A 1 TOhm attack resistance keeps C1 empty, so the gain reduction is the peak path's alone;
         // the drive keeps the detector far above the peak threshold (2.5 with no sidechain gain)
         // even at full compression, so the peak path charges from the 24 V rail throughout.
-        Rig rig(fs, 0.0, 1e12, 27000.0, 10.0);
+        CompressorRig rig(fs, 0.0, 1e12, 27000.0, 10.0);
         std::vector<double> v;
         for (int i = 0; i < (int) (0.002 * fs); ++i)
         {
@@ -108,7 +109,7 @@ TEST(Sidechain, TimingCapacitorChargesThroughTheAttackResistance)
         {
             SCOPED_TRACE(testing::Message() << fs << " Hz, knob " << k.knob);
             const KnobSettings s = FetCompressor::settingsFor(k.knob, -24.0);
-            Rig rig(fs, sidechainOhms, s.attackOhms, s.releaseOhms, fetInputForDetector(detector));
+            CompressorRig rig(fs, sidechainOhms, s.attackOhms, s.releaseOhms, fetInputForDetector(detector));
             const double ga = 1.0 / k.attackOhms;
             const double g = ga + 1.0 / k.releaseOhms + 1.0 / couplingOhms;
             const double target = rail * ga / g;
@@ -139,7 +140,7 @@ TEST(Sidechain, ReleaseFollowsTheTwoCapacitorNetwork)
             SCOPED_TRACE(testing::Message() << fs << " Hz, knob " << k.knob);
             const KnobSettings s = FetCompressor::settingsFor(k.knob, -24.0);
             // A short charge below the peak threshold, so C2 holds much less than C1 when it ends.
-            Rig rig(fs, 1e6, s.attackOhms, s.releaseOhms, 0.8);
+            CompressorRig rig(fs, 1e6, s.attackOhms, s.releaseOhms, 0.8);
             grAfter(rig, 0.005, 1.0);
 
             // Released, C1 drains through the release resistance and into C2 through Rc: the
@@ -192,7 +193,7 @@ TEST(Sidechain, SoftKneeAroundTheThreshold)
         }
         const double expected = grDbForSidechainVolts(lo);
 
-        Rig rig(fs, sidechainOhms, attackOhms, releaseOhms, x);
+        CompressorRig rig(fs, sidechainOhms, attackOhms, releaseOhms, x);
         fadeIn(rig);
         const double measured = grAfter(rig, 1.0, 1.0);
         if (level * t < t - w)
@@ -217,7 +218,8 @@ TEST(Sidechain, KneesStartAtTwoThirdsOfEachThreshold)
         {
             auto settled = [&](double attackOhms, double detector)
             {
-                Rig rig(fs, sidechainOhms, attackOhms, 27000.0, fetInputForDetector(side * detector));
+                CompressorRig rig(fs, sidechainOhms, attackOhms, 27000.0,
+                                  fetInputForDetector(side * detector));
                 fadeIn(rig);
                 return grAfter(rig, 0.03, 1.0);
             };

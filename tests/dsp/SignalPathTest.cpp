@@ -2,7 +2,7 @@
 // passband, delay and rejection of what the FET stage's harmonics would fold back, and the bypass.
 
 #include "dsp/WumpFacts.h"
-#include "tests/dsp/SoundProbes.h"
+#include "tests/dsp/CompressorRig.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ TEST(SignalPath, DcBlockerCornerIsFiveHertz)
     {
         SCOPED_TRACE(fs);
         // A small step, which the blocker lets decay as exp(-2 pi fc t).
-        Rig rig = Rig::open(fs, probe);
+        CompressorRig rig = CompressorRig::open(fs, probe);
         std::vector<float> x((size_t) (0.2 * fs), (float) probe);
         rig.run(x);
         const size_t a = (size_t) (0.01 * fs), b = (size_t) (0.1 * fs);
@@ -41,13 +41,13 @@ TEST(SignalPath, DcBlockerCornerIsFiveHertz)
     }
 }
 
-TEST(SignalPath, OversamplerIsFlatAndDelaysBySixSamples)
+TEST(SignalPath, OversamplerIsFlatAndDelaysByTheReportedLatency)
 {
     for (double fs : rates)
     {
         SCOPED_TRACE(fs);
         // Small enough that the FET stage's curve stays below 1e-5 dB.
-        Rig rig = Rig::open(fs, probe);
+        CompressorRig rig = CompressorRig::open(fs, probe);
         const size_t n = 1 << 16;
         std::vector<float> h(n, 0.0f);
         h[0] = (float) probe;
@@ -87,7 +87,7 @@ TEST(SignalPath, HarmonicsOfTheFetStageDoNotFoldBack)
         auto analyse = [&](int cycles, double& secondHarmonicDb)
         {
             // The FET stage at rest driven to 1: its second harmonic is about -40 dB.
-            Rig rig = Rig::open(fs, 1.0);
+            CompressorRig rig = CompressorRig::open(fs, 1.0);
             auto x = coherentSine(n, cycles, probe, settle + n);
             rig.run(x);
             const auto X = spectrum(x, (size_t) settle, (size_t) n);
@@ -122,7 +122,7 @@ TEST(SignalPath, BypassSwitchesWithoutAClick)
         {
             SCOPED_TRACE(testing::Message() << fs << " Hz, tone " << f);
             // Unity gain through the compressor, so that only the timing can differ at the switch.
-            Rig rig = Rig::open(fs, probe / restingOutputGain());
+            CompressorRig rig = CompressorRig::open(fs, probe / CompressorRig::restingOutputGain());
             const int total = (int) (0.1 * fs), at = total / 2;
             std::vector<float> in((size_t) total);
             for (int i = 0; i < total; ++i)

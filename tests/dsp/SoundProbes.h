@@ -1,20 +1,20 @@
 #pragma once
 
-// Measuring rigs for the tests that state the compressor's sound: a mono compressor on chosen
-// circuit values fed with probe-level signals, spectra, and the FET's control law turned back
-// into the sidechain voltage that set it. Everything goes through FetCompressor's public calls.
-
-#include "dsp/FetCompressor.h"
-#include "dsp/KnobSettings.h"
+// What the tests that state the compressor's sound measure with: the circuit's values, the FET's
+// control law turned back into the sidechain voltage that set it, its static curve, coherent tones
+// and their spectra.
 
 #include <cmath>
 #include <complex>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace soundprobe
 {
 constexpr double pi = 3.141592653589793;
+// The circuit's values as the tests state them, apart from the engine's own constants, so that a
+// change to those shows.
 constexpr double c1Farads = 2.2e-6;
 constexpr double c2Farads = 4.7e-5;
 constexpr double couplingOhms = 6800.0;
@@ -57,68 +57,6 @@ inline double fetCurve(double x, double rho)
                             : x - rho * rho / (4.0 * S);
     return (1.0 + rho0()) * X;
 }
-
-// The output gain while nothing has been measured: the level table's at the default knob and level.
-inline double restingOutputGain()
-{
-    return std::pow(10.0, FetCompressor::levelTable(35.0, -24.0) / 20.0);
-}
-
-// A mono compressor with the knob left at its default and the circuit values given; the drive is
-// set so that an input sample of `probe` arrives at the FET stage as fetLevel.
-class Rig
-{
-public:
-    Rig(double sampleRate, double sidechainOhms, double attackOhms, double releaseOhms, double fetLevel = 1.0)
-        : fs(sampleRate), drive(fetLevel / probe)
-    {
-        compressor.prepare(fs, 1);
-        KnobSettings s;
-        s.sidechainOhms = sidechainOhms;
-        s.attackOhms = attackOhms;
-        s.releaseOhms = releaseOhms;
-        s.driveDb = 20.0 * std::log10(drive);
-        s.inputGainDb = 0.0;
-        s.outputTrimDb = FetCompressor::levelTable(35.0, -24.0);
-        compressor.applySettings(s);
-    }
-
-    // A rig whose sidechain never moves: the threshold of a 1 GOhm sidechain amplifier is far above
-    // anything the tests feed, so the path is the oversampled FET stage at rest.
-    static Rig open(double sampleRate, double fetLevel = 1.0)
-    {
-        return Rig(sampleRate, 1e9, 220.0, 27000.0, fetLevel);
-    }
-
-    void run(std::vector<float>& x)
-    {
-        for (std::size_t pos = 0; pos < x.size(); pos += 4096)
-        {
-            float* p = x.data() + pos;
-            compressor.process(&p, 1, (int) std::min<std::size_t>(4096, x.size() - pos));
-        }
-    }
-
-    // One sample; returns the output.
-    float step(double x)
-    {
-        float v = (float) x;
-        float* p = &v;
-        compressor.process(&p, 1, 1);
-        return v;
-    }
-
-    // The gain reduction of the last sample when it was processed alone.
-    double grDb() const { return compressor.getBlockMaxGrDb(); }
-    double sidechainVolts() const { return sidechainVoltsForGr(grDb()); }
-
-    // Small-signal gain from input to output with the FET at rest.
-    double pathGain() const { return drive * restingOutputGain(); }
-
-    double fs;
-    double drive;
-    FetCompressor compressor;
-};
 
 // A sine of `cycles` whole periods in `length` samples, so that every window of the DFT below is
 // periodic and needs no taper.
