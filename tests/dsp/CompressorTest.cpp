@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -522,6 +523,23 @@ struct ReferenceCase
     float stepHeight = 0.0f;
 };
 
+void PrintTo(const ReferenceCase& c, std::ostream* os)
+{
+    auto list = [os](const auto& values)
+    {
+        for (size_t i = 0; i < values.size(); ++i)
+            *os << (i ? "/" : "") << values[i];
+    };
+    *os << c.fs << " Hz, " << c.channels << (c.channels == 1 ? " channel" : " channels") << ", blocks ";
+    list(c.blocks);
+    *os << ", knobs ";
+    list(c.knobs);
+    if (c.bypassEvery7th)
+        *os << ", every 7th block bypassed";
+    if (c.stepHeight > 0.0f)
+        *os << ", steps of " << c.stepHeight;
+}
+
 Buffers steps(double fs, int total, int channels, float height)
 {
     Buffers b((size_t) channels, std::vector<float>((size_t) total, 0.0f));
@@ -536,12 +554,35 @@ Buffers steps(double fs, int total, int channels, float height)
     return b;
 }
 
+// Processes one block a sample at a time, as a host with blocks of one would, changing the vector
+// path at every sample, and records the learner's followed level after each. Returns the block's
+// largest gain reduction.
+float processRecordingFollowedLevel(FetCompressor& c, float* const* ch, int channels, int len,
+                                    const std::vector<base::SimdLevel>& levels, double* followed)
+{
+    std::vector<float*> p(ch, ch + channels);
+    float blockMax = 0.0f;
+    for (int i = 0; i < len; ++i)
+    {
+        base::SimdDispatch::limitTo(levels[(size_t) i % levels.size()]);
+        c.process(p.data(), channels, 1);
+        followed[i] = c.getFollowedLevelDb();
+        blockMax = std::max(blockMax, c.getBlockMaxGrDb());
+        for (auto& q : p)
+            ++q;
+    }
+    base::SimdDispatch::removeLimit();
+    return blockMax;
+}
+
 class MatchesReference : public ::testing::TestWithParam<ReferenceCase>
 {
 };
 
 // The engine at every vector level against the reference; and one engine that changes level at
-// every block, which must not notice.
+// every sample, which must not notice. It also records the part level the learner follows, which the
+// reference takes as given. Bypassed blocks are held to the bypass delay's definition instead: the
+// input, six samples late.
 TEST_P(MatchesReference, BitForBit)
 {
     const auto& k = GetParam();
@@ -557,6 +598,8 @@ TEST_P(MatchesReference, BitForBit)
     for (auto& e : engines)
         e.prepare(k.fs, k.channels);
     reference.prepare(k.fs, k.channels);
+    std::vector<double> followed((size_t) total);
+    float sampleBySampleMax = 0.0f;
     size_t block = 0;
     for (int pos = 0; pos < total; ++block)
     {
@@ -565,7 +608,6 @@ TEST_P(MatchesReference, BitForBit)
         const bool bypass = k.bypassEvery7th && block % 7 == 3;
         for (size_t e = 0; e < numEngines; ++e)
         {
-            base::SimdDispatch::limitTo(e < levels.size() ? levels[e] : levels[block % levels.size()]);
             auto p = pointers(out[e], pos);
             if (bypass)
             {
@@ -574,24 +616,35 @@ TEST_P(MatchesReference, BitForBit)
             }
             engines[e].feedBypassDelay(p.data(), k.channels, len);
             engines[e].setKnob(knob);
-            engines[e].process(p.data(), k.channels, len);
+            if (e < levels.size())
+            {
+                base::SimdDispatch::limitTo(levels[e]);
+                engines[e].process(p.data(), k.channels, len);
+                base::SimdDispatch::removeLimit();
+            }
+            else
+            {
+                sampleBySampleMax = processRecordingFollowedLevel(engines[e], p.data(), k.channels, len,
+                                                                  levels, followed.data() + pos);
+            }
         }
-        base::SimdDispatch::removeLimit();
-        auto pr = pointers(ref, pos);
         if (bypass)
         {
-            reference.processBypassed(pr.data(), k.channels, len);
+            for (int ch = 0; ch < k.channels; ++ch)
+                for (int i = pos; i < pos + len; ++i)
+                    ref[(size_t) ch][(size_t) i] = i >= 6 ? input[(size_t) ch][(size_t) (i - 6)] : 0.0f;
         }
         else
         {
-            reference.feedBypassDelay(pr.data(), k.channels, len);
+            auto pr = pointers(ref, pos);
             reference.setKnob(knob);
-            reference.process(pr.data(), k.channels, len);
+            reference.process(pr.data(), k.channels, len, followed.data() + pos);
         }
-        for (const auto& e : engines)
+        for (size_t e = 0; e < numEngines; ++e)
         {
-            ASSERT_EQ(e.getBlockMaxGrDb(), reference.getBlockMaxGrDb()) << pos;
-            ASSERT_EQ(e.getOutputGainDb(), reference.getOutputGainDb()) << pos;
+            const float blockMax = e < levels.size() ? engines[e].getBlockMaxGrDb() : sampleBySampleMax;
+            ASSERT_EQ(blockMax, reference.getBlockMaxGrDb()) << pos;
+            ASSERT_EQ(engines[e].getOutputGainDb(), reference.getOutputGainDb()) << pos;
         }
         pos += len;
     }
@@ -603,8 +656,6 @@ TEST_P(MatchesReference, BitForBit)
             for (int i = 0; i < total; ++i)
                 ASSERT_EQ(out[e][(size_t) ch][(size_t) i], ref[(size_t) ch][(size_t) i])
                     << path << ", channel " << ch << " sample " << i;
-        EXPECT_EQ(engines[e].getPartLevelDb(), reference.getPartLevelDb()) << path;
-        EXPECT_EQ(engines[e].getPartSeconds(), reference.getPartSeconds()) << path;
         EXPECT_EQ(engines[e].getInputGainDb(), reference.getInputGainDb()) << path;
         for (int p = 0; p < FetCompressor::numKnobPoints; ++p)
             EXPECT_EQ(engines[e].getCorrectionDb(p), reference.getCorrectionDb(p)) << path;
@@ -651,8 +702,17 @@ TEST(FetCompressor, StaysCloseToPlainStandardMath)
         ReferenceCompressor plain;
         engine.prepare(k.fs, k.channels);
         plain.prepare(k.fs, k.channels);
-        run(engine, a, {512}, k.knob);
-        run(plain, b, {512}, k.knob);
+        std::vector<double> followed((size_t) total);
+        for (int pos = 0; pos < total; pos += 512)
+        {
+            const int len = std::min(512, total - pos);
+            auto pa = pointers(a, pos), pb = pointers(b, pos);
+            engine.setKnob(k.knob);
+            processRecordingFollowedLevel(engine, pa.data(), k.channels, len, {base::SimdDispatch::active()},
+                                          followed.data() + pos);
+            plain.setKnob(k.knob);
+            plain.process(pb.data(), k.channels, len, followed.data() + pos);
+        }
         ReferenceCompressor::useStandardMath(false);
 
         double diff = 0.0, power = 0.0, worstUlps = 0.0;

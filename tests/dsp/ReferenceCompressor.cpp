@@ -2,10 +2,10 @@
 
 #include "dsp/FastMath.h"
 #include "dsp/FetCircuit.h"
+#include "dsp/FetCompressor.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace
 {
@@ -69,8 +69,6 @@ static inline double runBranch(Sections& sections, const double* coefficients, i
     return s;
 }
 
-ReferenceCompressor::ReferenceCompressor() = default;
-
 void ReferenceCompressor::prepare(double fs, int channels)
 {
     sampleRate = fs > 0.0 ? fs : 44100.0;
@@ -84,11 +82,6 @@ void ReferenceCompressor::prepare(double fs, int channels)
     dcPole = mathExp(-2.0 * pi * 5.0 / sampleRate);
 
     rampSteps = (int32_t) std::max(1L, std::lround(0.05 * sampleRate));
-
-    windowLength = (int32_t) std::max(1L, std::lround(0.05 * sampleRate));
-    followCoef = 1.0 - mathExp(-1.0 / (0.5 * sampleRate));
-    windowSum = 0.0;
-    windowCount = 0;
 
     dt = 1.0 / sampleRate;
     peakAttack = 1.0 - mathExp(-dt / 0.00025);
@@ -124,7 +117,7 @@ void ReferenceCompressor::prepare(double fs, int channels)
     for (int p = 0; p < numKnobPoints; ++p)
     {
         auto& m = models[(size_t) p];
-        const KnobSettings s = settingsFor(10.0 * p, -24.0);
+        const KnobSettings s = FetCompressor::settingsFor(10.0 * p, -24.0);
         m.scGain = s.sidechainOhms / 10000.0 + 1.0;
         m.threshold = mathPow(m.scGain, 0.416);
         m.threshold2 = mathPow(10.0, 0.4) * m.threshold;
@@ -168,9 +161,6 @@ void ReferenceCompressor::prepare(double fs, int channels)
         }
     }
 
-    bypassDelay.fill(0.0f);
-    bypassSized = true;
-
     reset();
 }
 
@@ -183,8 +173,6 @@ void ReferenceCompressor::reset()
     knob = knobTarget;
     rampRemaining = 0;
     knobInitialised = false;
-    bypassDelay.fill(0.0f);
-    bypassWriteIndex = 0;
     grDb = 0.0f;
 
     for (auto& m : models)
@@ -193,78 +181,9 @@ void ReferenceCompressor::reset()
         k = {0.0, 0.0, 0.0, 0.0};
     kPower = 0.0;
 
-    applySettings(settingsFor(knob, followedLevelDb));
+    applySettings(FetCompressor::settingsFor(knob, followedLevelDb));
     correctionCountdown = 0;
     updateOutputGain();
-}
-
-KnobSettings ReferenceCompressor::settingsFor(double k, double L)
-{
-    k = limit(k, 0.0, 100.0);
-    const double t = 1.5 * k;
-    KnobSettings s;
-    s.sidechainOhms = t <= 50.0 ? 56000.0 * mathPow(39.285714285714285, t / 50.0)
-                                : 2200000.0 * mathPow(4.545454545454546, (t - 50.0) / 50.0);
-    s.attackOhms = 1000.0 * mathPow(0.22, std::min(t, 50.0) / 50.0);
-    s.releaseOhms = 27000.0 * mathPow(0.5555555555555556, std::max(t - 50.0, 0.0) / 50.0);
-    s.driveDb = 20.0 * mathLog10(mathPow(s.sidechainOhms / 10000.0 + 1.0, 0.416)) +
-                std::max(t * 12.0 / 100.0 - 7.0, -3.75);
-    s.inputGainDb = limit(-24.0 - L, -12.0, 12.0);
-    s.outputTrimDb = levelTable(k, L) - s.inputGainDb;
-    return s;
-}
-
-double ReferenceCompressor::levelTable(double k, double L)
-{
-    L = limit(L, -36.0, -6.0);
-    k = limit(k, 0.0, 100.0);
-    const double x = k / 5.0;
-    const int c = std::min(19, (int) x);
-    const double fx = x - c;
-    int r = 0;
-    for (double level : {-30.0, -24.0, -18.0, -12.0})
-        if (level < L)
-            ++r;
-    const double fy = (L - (-36.0 + 6.0 * r)) / 6.0;
-    const double* lo = levelRows[r];
-    const double* hi = levelRows[r + 1];
-    return ((1.0 - fx) * lo[c] + fx * lo[c + 1]) * (1.0 - fy) + ((1.0 - fx) * hi[c] + fx * hi[c + 1]) * fy;
-}
-
-double ReferenceCompressor::fastPow(double x)
-{
-    uint64_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    int e = (int) ((bits >> 52) & 0x7ff) - 1023;
-    const uint64_t mantissaBits = (bits & 0x000fffffffffffffULL) | 0x3ff0000000000000ULL;
-    double m;
-    std::memcpy(&m, &mantissaBits, sizeof m);
-    if (m > 1.4142135623730951)
-    {
-        m = m / 2.0;
-        e = e + 1;
-    }
-    const double s = (m - 1.0) / (m + 1.0);
-    const double z = s * s;
-    const double log2x =
-        e + s * (2.8853900817779268 +
-                 z * (0.9617966939259756 +
-                      z * (0.5770780163555854 + z * (0.4121985831111324 + z * 0.3205988979753252))));
-    const double y = limit(1.062 * log2x, -1000.0, 1000.0);
-    const double n = std::floor(y);
-    const double f = y - n;
-    const double q =
-        1.0 +
-        f * (0.6931471805599453 +
-             f * (0.2402265069591007 +
-                  f * (0.0555041086648216 +
-                       f * (0.0096181291076285 +
-                            f * (0.0013333558146428 +
-                                 f * (0.0001540353039338 + f * (1.5252733804e-05 + f * 1.321548679e-06)))))));
-    const uint64_t scaleBits = (uint64_t) ((int64_t) n + 1023) << 52;
-    double scale;
-    std::memcpy(&scale, &scaleBits, sizeof scale);
-    return q * scale;
 }
 
 void ReferenceCompressor::applySettings(const KnobSettings& s)
@@ -288,18 +207,13 @@ void ReferenceCompressor::setInputGainDb(double d)
     {
         inputGainDb = d;
         inputGain = mathExp10(d / 20.0);
-        refreshModelGains();
+        for (auto& m : models)
+        {
+            m.inGain = m.driveGain * inputGain;
+            m.outScale = (1.0 + rho0) * m.inGain;
+        }
     }
     preGain = inputGain * driveGain;
-}
-
-void ReferenceCompressor::refreshModelGains() noexcept
-{
-    for (auto& m : models)
-    {
-        m.inGain = m.driveGain * inputGain;
-        m.outScale = (1.0 + rho0) * m.inGain;
-    }
 }
 
 void ReferenceCompressor::setKnob(double x)
@@ -310,7 +224,7 @@ void ReferenceCompressor::setKnob(double x)
         knobInitialised = true;
         knob = knobTarget = x;
         rampRemaining = 0;
-        applySettings(settingsFor(x, followedLevelDb));
+        applySettings(FetCompressor::settingsFor(x, followedLevelDb));
         return;
     }
     if (x != knobTarget)
@@ -341,29 +255,6 @@ void ReferenceCompressor::moveStateToKnob(double a, double b)
     vC1 = std::max(0.0, vC1 + d1);
     vC2 = std::max(0.0, vC2 + d2);
     peakV = std::max(0.0, peakV + dp);
-}
-
-void ReferenceCompressor::installPartLevel(double L, double s)
-{
-    partLevelDb = followedLevelDb = L;
-    partPower = mathPow(10.0, L / 10.0);
-    partSeconds = std::min(10.0, s);
-    applySettings(settingsFor(knob, L));
-}
-
-void ReferenceCompressor::setModelSidechain(int point, double c1, double c2, double peak) noexcept
-{
-    auto& m = models[(size_t) point];
-    m.vC1 = c1;
-    m.vC2 = c2;
-    m.peakV = peak;
-}
-
-void ReferenceCompressor::setSidechain(double c1, double c2, double peak) noexcept
-{
-    vC1 = c1;
-    vC2 = c2;
-    peakV = peak;
 }
 
 void ReferenceCompressor::timingStep(double u) noexcept
@@ -416,58 +307,12 @@ double ReferenceCompressor::fetStage(double x, double rho) const noexcept
     return (1.0 + rho0) * X;
 }
 
-void ReferenceCompressor::learnPartLevel(const float* const* ch, int n, int i)
+void ReferenceCompressor::followPartLevel(double levelDb)
 {
-    if (learning)
+    // The engine's follower changes its value at every sample it runs, so a change is what marks one.
+    if (levelDb != followedLevelDb)
     {
-        double sum = 0.0;
-        for (int j = 0; j < n; ++j)
-        {
-            const double x = sanitised(ch[j][i]);
-            sum += x * x;
-        }
-        windowCount += 1;
-        windowSum += sum / n;
-        if (windowCount >= windowLength)
-        {
-            const double ms = windowSum / windowCount;
-            const double Lw = 10.0 * mathLog10(ms + 1e-30);
-            windowSum = 0.0;
-            windowCount = 0;
-            if (Lw > -60.0)
-            {
-                windowPower = windowPower <= 0.0 ? ms : windowPower + (ms - windowPower) * 0.05;
-                const double Ls = 10.0 * mathLog10(windowPower + 1e-30);
-                if (partSeconds > 0.0 && std::abs(Ls - partLevelDb) > 6.0)
-                    deviationWindows += 1;
-                else
-                    deviationWindows = std::max(0, deviationWindows - 1);
-                deviationSeconds = 0.05 * deviationWindows;
-                if (deviationWindows >= 60)
-                {
-                    partPower = windowPower;
-                    partSeconds = 0.05;
-                    partLevelDb = Ls;
-                    deviationWindows = 0;
-                    deviationSeconds = 0.0;
-                }
-                if (partSeconds <= 0.0 || Lw > partLevelDb - 20.0)
-                {
-                    const double m = std::min(10.0, partSeconds + 0.05);
-                    partSeconds = m;
-                    partPower += (ms - partPower) * (0.05 / m);
-                    partLevelDb = 10.0 * mathLog10(partPower + 1e-30);
-                }
-            }
-        }
-    }
-
-    if (followedLevelDb != partLevelDb)
-    {
-        if (std::abs(partLevelDb - followedLevelDb) < 1e-4)
-            followedLevelDb = partLevelDb;
-        else
-            followedLevelDb = followedLevelDb + (partLevelDb - followedLevelDb) * followCoef;
+        followedLevelDb = levelDb;
         settingsChanged = true;
         setInputGainDb(limit(-24.0 - followedLevelDb, -12.0, 12.0));
     }
@@ -538,7 +383,7 @@ void ReferenceCompressor::modelKnobPoints(const float* const* ch, int n, int i, 
             m.peakV = flushed(m.peakV * peakRelease);
 
         const double v = m.vC1 + m.peakV;
-        const double rho = v > 0.0 ? rho0 * (1.0 + fastPow(1.0438413361169103 * v)) : rho0;
+        const double rho = v > 0.0 ? rho0 * (1.0 + FetCompressor::fastPow(1.0438413361169103 * v)) : rho0;
 
         const double B = a * m.inGain;
         double D;
@@ -586,7 +431,7 @@ void ReferenceCompressor::updateCorrections()
         auto& m = models[(size_t) p];
         if (present && m.outPowerSlow > 1e-30)
             m.correctionDb = 10.0 * mathLog10(inPowerSlow / m.outPowerSlow) -
-                             (levelTable(10.0 * p, followedLevelDb) - inputGainDb);
+                             (FetCompressor::levelTable(10.0 * p, followedLevelDb) - inputGainDb);
         else
             m.correctionDb = 0.0;
     }
@@ -601,7 +446,7 @@ void ReferenceCompressor::updateOutputGain()
     const double lo = models[(size_t) i].correctionDb;
     const double hi = models[(size_t) i + 1].correctionDb;
     const double c = limit(lo + (hi - lo) * f, -12.0, 12.0);
-    const double g = levelTable(knob, followedLevelDb) - inputGainDb + c;
+    const double g = FetCompressor::levelTable(knob, followedLevelDb) - inputGainDb + c;
     if (g != outputGainDb)
     {
         outputGainDb = g;
@@ -609,7 +454,7 @@ void ReferenceCompressor::updateOutputGain()
     }
 }
 
-void ReferenceCompressor::process(float* const* ch, int n, int N)
+void ReferenceCompressor::process(float* const* ch, int n, int N, const double* followed)
 {
     const int nc = std::min(numChannels, n);
     if (ch == nullptr || nc < 1 || N < 1)
@@ -621,7 +466,7 @@ void ReferenceCompressor::process(float* const* ch, int n, int N)
     float M = 0.0f;
     for (int i = 0; i < N; ++i)
     {
-        learnPartLevel(ch, nc, i);
+        followPartLevel(followed[i]);
 
         bool changed = settingsChanged;
         settingsChanged = false;
@@ -633,7 +478,7 @@ void ReferenceCompressor::process(float* const* ch, int n, int N)
             knob = rampRemaining == 0 ? knobTarget : knob + knobStep;
             changed = true;
             moveStateToKnob(old, knob);
-            applySettings(settingsFor(knob, followedLevelDb));
+            applySettings(FetCompressor::settingsFor(knob, followedLevelDb));
         }
 
         correctionTick(changed);
@@ -691,37 +536,6 @@ void ReferenceCompressor::process(float* const* ch, int n, int N)
         }
     }
     blockMaxGrDb = M;
-}
-
-void ReferenceCompressor::feedBypassDelay(const float* const* ch, int n, int N)
-{
-    if (ch == nullptr || N < 1 || !bypassSized)
-        return;
-    const int nc = std::min(n, 2);
-    for (int i = 0; i < N; ++i)
-    {
-        for (int j = 0; j < nc; ++j)
-            bypassDelay[(size_t) (j * bypassLength + bypassWriteIndex)] = ch[j][i];
-        bypassWriteIndex = (bypassWriteIndex + 1) % bypassLength;
-    }
-}
-
-void ReferenceCompressor::processBypassed(float* const* ch, int n, int N)
-{
-    if (ch == nullptr || N < 1 || !bypassSized)
-        return;
-    const int nc = std::min(n, 2);
-    for (int i = 0; i < N; ++i)
-    {
-        const int r = (bypassWriteIndex + 1) % bypassLength;
-        for (int j = 0; j < nc; ++j)
-        {
-            bypassDelay[(size_t) (j * bypassLength + bypassWriteIndex)] = ch[j][i];
-            ch[j][i] = bypassDelay[(size_t) (j * bypassLength + r)];
-        }
-        bypassWriteIndex = r;
-    }
-    grDb = 0.0f;
 }
 
 void ReferenceCompressor::useStandardMath(bool enabled)

@@ -6,66 +6,32 @@
 #include <cstddef>
 #include <cstdint>
 
-// The compressor written out plainly, one sample and one equation at a time, with std::pow,
-// std::exp and std::log10 throughout. The optimised engine must match it bit for bit.
+// The compressor's per-sample loop written out plainly, one sample and one equation at a time:
+// the knob ramp, the oversampled FET stage and its sidechain, the knob-point models with their
+// meters and corrections, the output gain. The optimised engine must match it bit for bit.
+//
+// What the loop takes from elsewhere is taken from the engine itself: the knob mapping and the
+// level table (FetCompressor's own, tested against their closed forms), and the part level the
+// learner follows, sample by sample, as a track recorded from an engine fed the same input (the
+// learner, like the bypass delay, is tested against its definition instead).
 class ReferenceCompressor
 {
 public:
     static constexpr int numKnobPoints = 11;
-    static constexpr int bypassLength = 7;
-
-    ReferenceCompressor();
 
     void prepare(double sampleRate, int channels);
-    void reset();
     void setKnob(double value);
 
-    void process(float* const* channels, int numChannels, int numSamples);
-    void processBypassed(float* const* channels, int numChannels, int numSamples);
-    void feedBypassDelay(const float* const* channels, int numChannels, int numSamples);
+    // followedLevelDb[i]: the learner's followed part level after input sample i.
+    void process(float* const* channels, int numChannels, int numSamples, const double* followedLevelDb);
 
-    void applySettings(const KnobSettings& s);
-    void setInputGainDb(double dB);
-    void moveStateToKnob(double oldKnob, double newKnob);
-
-    // Installs a part level that was saved with a project: the follower starts there at once.
-    void installPartLevel(double levelDb, double seconds);
-
-    static KnobSettings settingsFor(double knob, double levelDb);
-    // Process-wide: every reference instance then uses std::pow and std::log10 throughout.
+    // Process-wide: every reference instance then uses std::pow, std::exp and std::log10 throughout.
     static void useStandardMath(bool enabled);
-    static double levelTable(double knob, double levelDb);
-    // x^1.062 for x > 0, from the bits of x and two short polynomials.
-    static double fastPow(double x);
 
-    double getPartLevelDb() const noexcept { return partLevelDb; }
-    double getPartSeconds() const noexcept { return partSeconds; }
-    double getFollowedLevelDb() const noexcept { return followedLevelDb; }
     double getInputGainDb() const noexcept { return inputGainDb; }
     double getOutputGainDb() const noexcept { return outputGainDb; }
-    double getOutputGain() const noexcept { return outputGain; }
-    double getPreGain() const noexcept { return preGain; }
     float getBlockMaxGrDb() const noexcept { return blockMaxGrDb; }
-    float getGrDb() const noexcept { return grDb; }
-    double getKnob() const noexcept { return knob; }
-    double getKnobTarget() const noexcept { return knobTarget; }
-    int getRampRemaining() const noexcept { return rampRemaining; }
-    int getRampSteps() const noexcept { return rampSteps; }
-    double getSampleRate() const noexcept { return sampleRate; }
-    int getNumChannels() const noexcept { return numChannels; }
-    double getRho0() const noexcept { return rho0; }
-    double getVC1() const noexcept { return vC1; }
-    double getVC2() const noexcept { return vC2; }
-    double getPeakV() const noexcept { return peakV; }
-    double getDeviationSeconds() const noexcept { return deviationSeconds; }
     double getCorrectionDb(int point) const noexcept { return models[(std::size_t) point].correctionDb; }
-    double getModelVC1(int point) const noexcept { return models[(std::size_t) point].vC1; }
-    double getModelVC2(int point) const noexcept { return models[(std::size_t) point].vC2; }
-    double getModelPeakV(int point) const noexcept { return models[(std::size_t) point].peakV; }
-
-    // Test access to the model sidechain voltages that moveStateToKnob interpolates.
-    void setModelSidechain(int point, double c1, double c2, double peak) noexcept;
-    void setSidechain(double c1, double c2, double peak) noexcept;
 
 private:
     struct AllpassSection
@@ -78,7 +44,6 @@ private:
     {
         std::array<AllpassSection, N> branch0{}, branch1{};
         double held = 0.0;
-        void clear() noexcept { *this = HalfBandStage(); }
     };
 
     struct ChannelState
@@ -103,15 +68,18 @@ private:
         double correctionDb = 0.0;
     };
 
+    void reset();
+    void applySettings(const KnobSettings& s);
+    void setInputGainDb(double dB);
+    void moveStateToKnob(double oldKnob, double newKnob);
     double gainElement(double d) noexcept;
     void timingStep(double u) noexcept;
     double fetStage(double x, double rho) const noexcept;
-    void learnPartLevel(const float* const* channels, int numChannels, int i);
+    void followPartLevel(double levelDb);
     void modelKnobPoints(const float* const* channels, int numChannels, int i, double inputPeak);
     void correctionTick(bool changed);
     void updateCorrections();
     void updateOutputGain();
-    void refreshModelGains() noexcept;
 
     double sampleRate = 44100.0;
     double dtOs = 1.0 / (4.0 * 44100.0);
@@ -143,23 +111,7 @@ private:
     int32_t rampSteps = 1;
     bool knobInitialised = false;
 
-    double partLevelDb = -24.0;
     double followedLevelDb = -24.0;
-    double followCoef = 0.0;
-    double partPower = 0.003981071705534972; // 10^-2.4
-    double partSeconds = 0.0;
-    double windowSum = 0.0;
-    double windowPower = 0.0;
-    double deviationSeconds = 0.0;
-    // Deviating windows counted whole, so that the sixtieth triggers the relearn exactly.
-    int32_t deviationWindows = 0;
-    int32_t windowLength = 2205;
-    int32_t windowCount = 0;
-    bool learning = true;
-
-    std::array<float, 2 * bypassLength> bypassDelay{};
-    bool bypassSized = false;
-    int32_t bypassWriteIndex = 0;
 
     std::array<KnobPointModel, numKnobPoints> models{};
     std::array<double, 5> kStage1{{1.0, 0.0, 0.0, 0.0, 0.0}};
