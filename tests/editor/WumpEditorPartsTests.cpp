@@ -55,9 +55,9 @@ TEST(WumpEditorMasks, SizesFollowTheLayoutAtHalfSizeWithAFloorOfEight)
 TEST(WumpEditorMasks, NoiseIsEqualisedAndRepeatable)
 {
     juce::Image a, b, c;
-    WumpEditor::buildNoiseMask(a, 280, 210, 1380929357, 5, 3);
-    WumpEditor::buildNoiseMask(b, 280, 210, 1380929357, 5, 3);
-    WumpEditor::buildNoiseMask(c, 280, 210, 1212498244, 5, 3);
+    WumpDissolve::buildNoiseMask(a, 280, 210, 1380929357, 5, 3);
+    WumpDissolve::buildNoiseMask(b, 280, 210, 1380929357, 5, 3);
+    WumpDissolve::buildNoiseMask(c, 280, 210, 1212498244, 5, 3);
 
     const auto counts = histogram(a);
     const double expected = 280.0 * 210.0 / 256.0;
@@ -89,18 +89,18 @@ TEST(WumpEditorMasks, NoiseIsEqualisedAndRepeatable)
 TEST(WumpEditorMasks, DissolveRunsFromAllOldToAllNewInComplementaryMasks)
 {
     juce::Image noise;
-    WumpEditor::buildNoiseMask(noise, 48, 40, 1212498244, 3, 2);
+    WumpDissolve::buildNoiseMask(noise, 48, 40, 1212498244, 3, 2);
     juce::Image to(juce::Image::SingleChannel, 48, 40, true), from(juce::Image::SingleChannel, 48, 40, true);
 
-    WumpEditor::updateDissolve(noise, to, from, 0.0f);
+    WumpDissolve::updateDissolve(noise, to, from, 0.0f);
     EXPECT_EQ(histogram(to)[0], 48 * 40);
     EXPECT_EQ(histogram(from)[255], 48 * 40);
 
-    WumpEditor::updateDissolve(noise, to, from, 1.0f);
+    WumpDissolve::updateDissolve(noise, to, from, 1.0f);
     EXPECT_EQ(histogram(to)[255], 48 * 40);
     EXPECT_EQ(histogram(from)[0], 48 * 40);
 
-    WumpEditor::updateDissolve(noise, to, from, 0.5f);
+    WumpDissolve::updateDissolve(noise, to, from, 0.5f);
     const auto half = histogram(to);
     EXPECT_GT(half[0], 48 * 40 / 5);
     EXPECT_GT(half[255], 48 * 40 / 5);
