@@ -270,7 +270,7 @@ WumpEditor::~WumpEditor()
 
 void WumpEditor::setUpDial()
 {
-    dial.setLookAndFeel(&blankLook);
+    dial.setLookAndFeel(&invisibleLook);
     dial.setSliderStyle(juce::Slider::RotaryHorizontalVerticalDrag);
     dial.setTextBoxStyle(juce::Slider::NoTextBox, false, 0, 0);
     dial.setTitle("Wump");

@@ -62,7 +62,7 @@ public:
     };
 
     // Look of the dial: the scene draws it, the slider itself draws nothing.
-    class Blank : public juce::LookAndFeel_V4
+    class InvisibleLook : public juce::LookAndFeel_V4
     {
     public:
         void drawRotarySlider(juce::Graphics&, int, int, int, int, float, float, float,
@@ -71,8 +71,8 @@ public:
         }
     };
 
-    // The animation's own timer, apart from the base editor's.
-    class Timed : public juce::Timer
+    // The animation's own timer, apart from the base editor's: it calls its callback.
+    class CallbackTimer : public juce::Timer
     {
     public:
         void timerCallback() override
@@ -174,7 +174,7 @@ private:
     juce::Rectangle<float> plainWalls;
     float plainLampLevel = 0.0f;
     int32_t lastBlockCounter = 0;
-    Blank blankLook;
+    InvisibleLook invisibleLook;
     // The knob's value beside the dial: the window outlives the dial, and the hover is taken off the dial
     // before either goes.
     kw::ValueWindow dialValue;
@@ -195,7 +195,7 @@ private:
     std::function<void(juce::Rectangle<int>)> repaintObserver;
 
     juce::ThreadPool artPool;
-    Timed ticker;
+    CallbackTimer ticker;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(WumpEditor)
 };

@@ -15,7 +15,7 @@
 // The editor's private state, read (and for paint tests, set) by the tests.
 struct WumpEditorProbe
 {
-    static WumpEditor::Timed& ticker(WumpEditor& e) { return e.ticker; }
+    static WumpEditor::CallbackTimer& ticker(WumpEditor& e) { return e.ticker; }
     static WumpEditor::RoundDial& dial(WumpEditor& e) { return e.dial; }
     static WumpEditor::GrLamp& lamp(WumpEditor& e) { return e.lamp; }
     static kw::ValueWindow& dialValue(WumpEditor& e) { return e.dialValue; }
