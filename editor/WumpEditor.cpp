@@ -6,7 +6,6 @@
 #include "editor/Easing.h"
 #include "editor/WumpArtSource.h"
 #include "plugin/WumpProcessor.h"
-#include "kw/art/PngCheck.h"
 #include "kw/art/Rounding.h"
 
 #include <algorithm>
@@ -216,11 +215,11 @@ void WumpEditor::DialHover::refresh()
 WumpEditor::WumpEditor(WumpProcessor& p) : WumpEditor(p, wumpArtSource()) {}
 
 WumpEditor::WumpEditor(WumpProcessor& p, const kw::ArtSource& source)
-    : kw::EditorBase(p, source, designW, designH), processor(p), artSource(source),
-      knob(p.apvts, "wump", "Wump"),
+    : kw::EditorBase(p, source, designW, designH), processor(p), knob(p.apvts, "wump", "Wump"),
       lamp("Gain reduction", "Gain reduction: none",
            "Glows brighter the harder Wump is pressing the room down. Dark means no gain reduction."),
-      dialValue("Wump"), dialHover(dial, dialValue), scene(art.documents, knobValue(), blinkSeed), artPool(1)
+      dialValue("Wump"), dialHover(dial, dialValue), scene(art.documents, knobValue(), blinkSeed),
+      warmCache(source)
 {
     knob.slider.setHelpText(helpTextOfKnob());
 
@@ -257,15 +256,16 @@ WumpEditor::WumpEditor(WumpProcessor& p, const kw::ArtSource& source)
 
 WumpEditor::~WumpEditor()
 {
-    artPool.removeAllJobs(true, 4000);
+    // A decode under way finishes before anything goes.
+    warmCache.stop(4000);
     ticker.stopTimer();
     knob.slider.setLookAndFeel(nullptr);
     dial.setLookAndFeel(nullptr);
     dial.removeMouseListener(&dialHover);
     dial.onValueChange = nullptr;
     ticker.callback = nullptr;
-    // The members go in reverse order: the ticker, the pool, the cache, the masks, the attachment, and
-    // only then the dial and the look-and-feels that the controls used.
+    // The members go in reverse order: the ticker, the decoded art, the masks, the attachment, and only
+    // then the dial and the look-and-feels that the controls used.
 }
 
 void WumpEditor::setUpDial()
@@ -366,12 +366,9 @@ juce::AffineTransform WumpEditor::faceTransform() const
 const juce::Image& WumpEditor::layerImage(const juce::String& name, float pixelScale) const
 {
     static const juce::Image none;
-    if (densityForScale(pixelScale) == warmDensity)
-    {
-        const auto cached = warmCache.find(name);
-        if (cached != warmCache.end() && cached->second.isValid())
-            return cached->second;
-    }
+    if (densityForScale(pixelScale) == warmCache.density())
+        if (const auto* warmed = warmCache.find(name))
+            return *warmed;
     const auto* layer = art.layer(name);
     return layer != nullptr ? layer->image(pixelScale) : none;
 }
@@ -497,7 +494,7 @@ void WumpEditor::paint(juce::Graphics& g)
     }
 
     const int needed = densityForScale(art.densityFor(g));
-    if (needed != warmDensity)
+    if (needed != warmCache.density())
         warmArt(needed);
 
     paintCastle(g);
@@ -789,56 +786,7 @@ void WumpEditor::paintWalls(juce::Graphics& g, juce::Rectangle<float> r) const
 //==============================================================================
 void WumpEditor::warmArt(int density)
 {
-    artPool.removeAllJobs(true, 2000);
-    warmCache.clear();
+    warmCache.warm(density);
+    // The painter holds on to the images it drew: those of the density before can go.
     painter.forget();
-    warmDensity = density;
-
-    if (artSource.names == nullptr || artSource.getResource == nullptr)
-        return;
-
-    const juce::String suffix = juce::String(density) + "x_png";
-    const juce::Component::SafePointer<WumpEditor> editor(this);
-    for (int i = 0; i < artSource.count; ++i)
-    {
-        const char* resourceName = artSource.names[i];
-        if (resourceName == nullptr)
-            continue;
-        const juce::String name(resourceName);
-        if (!name.endsWith(suffix))
-            continue;
-        int size = 0;
-        const char* data = artSource.getResource(resourceName, size);
-        if (data == nullptr || size <= 0)
-            continue;
-        const juce::String layer = name.dropLastCharacters(suffix.length());
-
-        artPool.addJob(
-            [editor, layer, data, size, density]
-            {
-                juce::Thread::setCurrentThreadName("Wump art");
-                juce::Image image;
-                // The framework's PNG reader does not survive data that libpng rejects.
-                if (size > 4 && kw::isWellFormedPng(data, (size_t) size))
-                    image = juce::ImageFileFormat::loadFrom(data, (size_t) size);
-                juce::MessageManager::callAsync(
-                    [editor, layer, density, image]
-                    {
-                        if (auto* e = editor.getComponent())
-                            e->receiveWarmImage(layer, density, image);
-                    });
-            });
-    }
-}
-
-void WumpEditor::receiveWarmImage(const juce::String& name, int density, const juce::Image& image)
-{
-    if (density != warmDensity || !image.isValid())
-        return;
-    warmCache[name] = image;
-    // Drawing it once leaves it ready for the renderer.
-    juce::Image scratch(juce::Image::ARGB, 2, 2, true);
-    juce::Graphics g(scratch);
-    g.drawImage(image, juce::Rectangle<float>(0.0f, 0.0f, 2.0f, 2.0f),
-                juce::RectanglePlacement::stretchToFit);
 }

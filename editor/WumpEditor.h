@@ -5,6 +5,7 @@
 // paints the scene's poses row by row through the library's painter; the motion itself is WumpScene's.
 // Without its full scene art it shows a plain face: a vector knob, a vector lamp and a strip of brick wall.
 
+#include "editor/WarmArtCache.h"
 #include "editor/WumpDissolve.h"
 #include "editor/WumpScene.h"
 #include "kw/art/ArtSource.h"
@@ -18,7 +19,6 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -157,7 +157,6 @@ private:
     juce::Rectangle<int> opaqueRoomArea(juce::Graphics&);
     void paintWalls(juce::Graphics&, juce::Rectangle<float> r) const;
     void repaintDesign(juce::Rectangle<float> r);
-    void receiveWarmImage(const juce::String& name, int density, const juce::Image& image);
     // The image of a layer for a pixel scale: the warmed one of that density, else the art's own.
     const juce::Image& layerImage(const juce::String& name, float pixelScale) const;
 
@@ -166,7 +165,6 @@ private:
     bool fading() const { return scene.castle.fading(); }
 
     WumpProcessor& processor;
-    const kw::ArtSource& artSource;
 
     SlateLook slateLook;
     kw::Knob knob;
@@ -189,12 +187,10 @@ private:
     WumpDissolve dissolve;
 
     double lastTickMs = 0.0;
-    std::map<juce::String, juce::Image> warmCache;
-    int warmDensity = 0;
     kw::paint::Painter painter;
     std::function<void(juce::Rectangle<int>)> repaintObserver;
 
-    juce::ThreadPool artPool;
+    WarmArtCache warmCache;
     CallbackTimer ticker;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(WumpEditor)

@@ -32,9 +32,7 @@ struct WumpEditorProbe
     static const juce::Image& headNoise(WumpEditor& e) { return e.dissolve.headNoise; }
     static const juce::Image& headToMask(WumpEditor& e) { return e.dissolve.headToMask; }
     static const juce::Image& headFromMask(WumpEditor& e) { return e.dissolve.headFromMask; }
-    static const std::map<juce::String, juce::Image>& warmCache(WumpEditor& e) { return e.warmCache; }
-    static int warmDensity(WumpEditor& e) { return e.warmDensity; }
-    static juce::ThreadPool& artPool(WumpEditor& e) { return e.artPool; }
+    static const WarmArtCache& warmCache(WumpEditor& e) { return e.warmCache; }
 };
 
 // A real processor with an editor on the generated art, sized to the design so that design units are

@@ -356,14 +356,14 @@ TEST(WumpEditorWarmArt, SecondDensityReplacesTheFirstInTheCache)
     ASSERT_TRUE(pumpMessagesUntil(
         [&]
         {
-            return (int) WumpEditorProbe::warmCache(*rig).size() == expected &&
-                   WumpEditorProbe::artPool(*rig).getNumJobs() == 0;
+            const auto& cache = WumpEditorProbe::warmCache(*rig);
+            return (int) cache.images().size() == expected && cache.decodesQueued() == 0;
         },
         20000));
     // Late arrivals of the 2x jobs would be dropped; let any stragglers in.
     pumpMessagesUntil([] { return false; }, 100);
-    EXPECT_EQ(WumpEditorProbe::warmDensity(*rig), 3);
-    const auto& cache = WumpEditorProbe::warmCache(*rig);
+    EXPECT_EQ(WumpEditorProbe::warmCache(*rig).density(), 3);
+    const auto& cache = WumpEditorProbe::warmCache(*rig).images();
     EXPECT_EQ((int) cache.size(), expected);
     for (const auto& [name, image] : cache)
     {
@@ -378,11 +378,11 @@ TEST(WumpEditorWarmArt, SecondDensityReplacesTheFirstInTheCache)
 TEST(WumpEditorWarmArt, FirstPaintAsksForTheDensityItNeeds)
 {
     EditorRig rig;
-    EXPECT_EQ(WumpEditorProbe::warmDensity(*rig), 0);
+    EXPECT_EQ(WumpEditorProbe::warmCache(*rig).density(), 0);
     render(*rig, 2.0f);
-    EXPECT_EQ(WumpEditorProbe::warmDensity(*rig), 2);
+    EXPECT_EQ(WumpEditorProbe::warmCache(*rig).density(), 2);
     render(*rig, 1.0f);
-    EXPECT_EQ(WumpEditorProbe::warmDensity(*rig), 1);
+    EXPECT_EQ(WumpEditorProbe::warmCache(*rig).density(), 1);
     // An editor closed while its jobs run drops what arrives later.
     rig.editor.reset();
     pumpMessagesUntil([] { return false; }, 200);
