@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 
 // The scene's private state, read by the tests.
 struct WumpSceneProbe
@@ -511,4 +512,76 @@ TEST(WumpScene, AQuietSceneStopsRepainting)
     EXPECT_TRUE(rig.repaints.empty());
     EXPECT_EQ(Probe::lampGlow(rig.scene), 0.0f);
     EXPECT_EQ(Probe::blower(rig.scene), 0.0f);
+}
+
+TEST(ShownValue, FollowsPastItsThresholdWhenItMayAndOntoItsRestAtOnce)
+{
+    using Rests = ShownValue::Rests;
+    struct Case
+    {
+        float shown, value, threshold;
+        Rests rests;
+        bool mayRepaint;
+        bool follows;
+    };
+    const Case cases[] = {
+        {0.5f, 0.53f, 0.02f, Rests::atZero, true, true},
+        {0.5f, 0.53f, 0.02f, Rests::atZero, false, false}, // a big move waits for a tick that may repaint
+        {0.5f, 0.51f, 0.02f, Rests::atZero, true, false},
+        {0.5f, 0.47f, 0.02f, Rests::atZero, true, true},
+        {0.5f, 0.75f, 0.25f, Rests::atZero, true, false}, // the threshold is a strict bound
+        {0.5f, 0.25f, 0.25f, Rests::atZero, true, false},
+        {0.01f, 0.0f, 0.02f, Rests::atZero, false, true}, // rest is shown at once, on any tick
+        {0.0f, 0.0f, 0.02f, Rests::atZero, true, false},
+        {0.995f, 1.0f, 0.02f, Rests::atZero, true, false}, // 1 is no rest of this value
+        {0.995f, 1.0f, 0.02f, Rests::atZeroAndOne, false, true},
+        {0.005f, 0.0f, 0.02f, Rests::atZeroAndOne, false, true},
+        {0.999f, 1.0f, 0.0f, Rests::atOne, false, true},
+        {0.001f, 0.0f, 0.0f, Rests::atOne, false, false}, // 0 is no rest of this value
+        {0.4f, 0.40001f, 0.0f, Rests::atOne, true, true}, // no threshold: any move shows
+        {0.4f, 0.4f, 0.0f, Rests::atOne, true, false},
+    };
+    for (const auto& c : cases)
+    {
+        ShownValue v(c.shown, c.threshold, c.rests);
+        v.value = c.value;
+        EXPECT_EQ(v.follow(c.mayRepaint), c.follows) << c.shown << " to " << c.value << ", threshold "
+                                                     << c.threshold << ", may repaint " << c.mayRepaint;
+        EXPECT_EQ(v.shown, c.follows ? c.value : c.shown);
+    }
+}
+
+TEST(SceneLayout, MissingKeysGiveTheirFallbacks)
+{
+    const std::string document = R"({ "layout": {
+        "head35": [1, 2, 3, 4], "head100": [5, 6, 7, 8], "lip75": [9, 10, 11, 12],
+        "micLean50": [2.5, 0, 0, 0], "blinkOK20": [1, 0, 0, 0] } })";
+    kw::LayoutDocuments documents;
+    documents.addDocument(document.data(), (int) document.size());
+    const SceneLayout layout(documents);
+
+    // Without a "head" each state's head has a rectangle of its own, or none.
+    EXPECT_EQ(layout.headOfState[2], juce::Rectangle<float>(1.0f, 2.0f, 3.0f, 4.0f));
+    EXPECT_EQ(layout.headOfState[5], juce::Rectangle<float>(5.0f, 6.0f, 7.0f, 8.0f));
+    EXPECT_TRUE(layout.headOfState[0].isEmpty());
+    EXPECT_TRUE(layout.room.isEmpty());
+    // Lips belong to the states from 50 up.
+    EXPECT_EQ(layout.lipOfState(4), juce::Rectangle<float>(9.0f, 10.0f, 11.0f, 12.0f));
+    EXPECT_TRUE(layout.lipOfState(2).isEmpty());
+    EXPECT_TRUE(layout.lipOfState(3).isEmpty());
+    // Per-state values by the state's knob value.
+    EXPECT_EQ(layout.micLean[3], 2.5f);
+    EXPECT_EQ(layout.micLean[2], 0.0f);
+    EXPECT_TRUE(layout.blinkOK[1]);
+    EXPECT_FALSE(layout.blinkOK[2]);
+    // The value beside the dial has a place of its own.
+    EXPECT_FALSE(layout.dialValue.isEmpty());
+
+    // With a "head", every state draws into it.
+    const std::string withHead = R"({ "layout": { "head": [20, 30, 40, 50], "head35": [1, 2, 3, 4] } })";
+    kw::LayoutDocuments headed;
+    headed.addDocument(withHead.data(), (int) withHead.size());
+    const SceneLayout headedLayout(headed);
+    for (const auto& r : headedLayout.headOfState)
+        EXPECT_EQ(r, juce::Rectangle<float>(20.0f, 30.0f, 40.0f, 50.0f));
 }
