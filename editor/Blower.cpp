@@ -18,33 +18,22 @@ Blower::Blower(const SceneLayout& sceneLayout, float knob) : layout(sceneLayout)
     needleAngle = needleFor(knob, layout.dialAngle);
 }
 
-Movement Blower::needleMovement() const
-{
-    return {needleMoved, layout.dial, layout.dial};
-}
-
-Movement Blower::lampMovement() const
-{
-    return {lampMoved, layout.lampLit, layout.lampLit};
-}
-
-Movement Blower::airMovement() const
-{
-    const auto area = Movement::unite(layout.hose, layout.puff);
-    return {airMoved, area, area};
-}
-
 void Blower::step(const SceneTick& tick)
 {
     // A needle that is not a number always counts as moved.
     const float angle = needleFor(tick.knob, layout.dialAngle);
-    needleMoved = !(angle == needleAngle);
-    if (needleMoved)
+    needleMoved = {};
+    if (!(angle == needleAngle))
+    {
         needleAngle = angle;
+        needleMoved = {true, layout.dial, layout.dial};
+    }
 
     lampLevel = 1.0f - std::exp(-std::max(tick.grShown, 0.0f) / 6.0f);
     lampGlow.value = lampLevel < 0.004f ? 0.0f : lampLevel;
-    lampMoved = lampGlow.follow();
+    lampMoved = {};
+    if (lampGlow.follow())
+        lampMoved = {true, layout.lampLit, layout.lampLit};
 
     // The castle is blown up again while the gain reduction falls back.
     const float dt = tick.dt;
@@ -58,5 +47,10 @@ void Blower::step(const SceneTick& tick)
         a = target;
     if (a < 0.02f && target == 0.0f)
         a = 0.0f;
-    airMoved = activity.follow(tick.parity);
+    airMoved = {};
+    if (activity.follow(tick.parity))
+    {
+        const auto area = Movement::unite(layout.hose, layout.puff);
+        airMoved = {true, area, area};
+    }
 }

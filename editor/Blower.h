@@ -16,9 +16,9 @@ public:
     void step(const SceneTick&);
 
     // What the last step moved: the needle on the dial, the lamp's glow, the air in the hose and the puffs.
-    Movement needleMovement() const;
-    Movement lampMovement() const;
-    Movement airMovement() const;
+    const Movement& needleMovement() const noexcept { return needleMoved; }
+    const Movement& lampMovement() const noexcept { return lampMoved; }
+    const Movement& airMovement() const noexcept { return airMoved; }
 
     // What paint reads; only step writes them.
     float needleAngle = 0.0f; // degrees
@@ -29,5 +29,5 @@ public:
 
 private:
     const SceneLayout& layout;
-    bool needleMoved = false, lampMoved = false, airMoved = false;
+    Movement needleMoved, lampMoved, airMoved;
 };

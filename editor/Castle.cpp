@@ -72,16 +72,14 @@ juce::AffineTransform Castle::rippleTransform(float progress) const
     return juce::AffineTransform::scale(r, 0.4f * r + 0.6f, centre.x, centre.y);
 }
 
-Movement Castle::roomMovement() const
-{
-    return {fadeMoved || bounceMoved, layout.room, layout.room};
-}
-
 void Castle::step(const SceneTick& tick, const DrumHits::Hits& hits)
 {
     stepState(tick.knob, tick.dt);
     stepRipples(tick, hits.kick.hit);
-    stepBounce(tick, hits);
+    const bool bounced = stepBounce(tick, hits);
+    roomMoved = {};
+    if (fadeMoved || bounced)
+        roomMoved = {true, layout.room, layout.room};
 }
 
 void Castle::stepState(float knob, float dt)
@@ -122,7 +120,7 @@ void Castle::stepRipples(const SceneTick& tick, bool kick)
 }
 
 // The harder the compressor works, the more a hit bounces the castle.
-void Castle::stepBounce(const SceneTick& tick, const DrumHits::Hits& hits)
+bool Castle::stepBounce(const SceneTick& tick, const DrumHits::Hits& hits)
 {
     auto& b = bounce.value;
     if (hits.any)
@@ -131,5 +129,5 @@ void Castle::stepBounce(const SceneTick& tick, const DrumHits::Hits& hits)
         b *= easing::decay(tick.dt, 0.15f);
     if (b < 0.03f)
         b = 0.0f;
-    bounceMoved = bounce.follow(tick.parity || hits.any);
+    return bounce.follow(tick.parity || hits.any);
 }

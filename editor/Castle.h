@@ -39,7 +39,7 @@ public:
 
     // What the last step moved: the whole room (a fade step or the bounce), the ripples.
     bool fadeStepped() const noexcept { return fadeMoved; }
-    Movement roomMovement() const;
+    const Movement& roomMovement() const noexcept { return roomMoved; }
     const Movement& rippleMovement() const noexcept { return ripplesMoved; }
 
     // What paint reads; only step writes them. toState is on screen, fading in over fromState while
@@ -52,10 +52,9 @@ public:
 private:
     void stepState(float knob, float dt);
     void stepRipples(const SceneTick&, bool kick);
-    void stepBounce(const SceneTick&, const DrumHits::Hits&);
+    bool stepBounce(const SceneTick&, const DrumHits::Hits&);
 
     const SceneLayout& layout;
     bool fadeMoved = false;
-    bool bounceMoved = false;
-    Movement ripplesMoved;
+    Movement roomMoved, ripplesMoved;
 };

@@ -29,21 +29,22 @@ juce::AffineTransform Drummer::sweatTransform(float progress) const
         .translated(0.0f, -5.0f * (1.0f - (1.0f - a) * (1.0f - a)));
 }
 
-Movement Drummer::bodyMovement() const
-{
-    const auto area = Movement::unite(layout.clown, layout.kitArea);
-    return {bodyMoved, area, area};
-}
-
 void Drummer::step(const SceneTick& tick, const DrumHits::Hits& hits, const Castle& castle)
 {
     // Every part moves each tick, whichever of them changed.
     bool moved = moveArms(tick, hits);
     moved = moveLeg(tick, hits) || moved;
-    moved = moveKit(tick, hits) || moved;
+    moved = moveKick(tick, hits.kick.hit) || moved;
+    moved = moveTom(tick, hits.tom) || moved;
+    moved = moveCymbal(tick, hits.cymbal) || moved;
     moved = moveSweat(tick, hits.strong) || moved;
     moved = moveFace(tick, hits.strong, castle) || moved;
-    bodyMoved = moved;
+    bodyMoved = {};
+    if (moved)
+    {
+        const auto area = Movement::unite(layout.clown, layout.kitArea);
+        bodyMoved = {true, area, area};
+    }
 }
 
 bool Drummer::moveArms(const SceneTick& tick, const DrumHits::Hits& hits)
@@ -90,38 +91,44 @@ bool Drummer::moveLeg(const SceneTick& tick, const DrumHits::Hits& hits)
     return legLift.follow(tick.parity || hits.kick.hit);
 }
 
-bool Drummer::moveKit(const SceneTick& tick, const DrumHits::Hits& hits)
+bool Drummer::moveKick(const SceneTick& tick, bool kick)
 {
     auto& boom = kickBoom.value;
-    if (hits.kick.hit)
+    if (kick)
         boom = 1.0f;
     else
         boom *= easing::decay(tick.dt, 0.09f);
     if (boom < 0.02f)
         boom = 0.0f;
-    bool moved = kickBoom.follow();
+    return kickBoom.follow();
+}
 
+bool Drummer::moveTom(const SceneTick& tick, const DrumHits::Hit& tom)
+{
     auto& bump = tomBump.value;
-    if (hits.tom.hit)
-        bump = hits.tom.velocity;
+    if (tom.hit)
+        bump = tom.velocity;
     else
         bump *= easing::decay(tick.dt, 0.1f);
     if (bump < 0.05f)
         bump = 0.0f;
-    moved = tomBump.follow() || moved;
+    const bool bumped = tomBump.follow();
 
     // Full for 50 ms, gone 80 ms later.
-    if (hits.tom.hit)
+    if (tom.hit)
         lastTomTime = tick.clock;
     const double age = tick.clock - lastTomTime;
     flash.value = age < 0.05 ? 1.0f : (float) std::max(1.0 - (age - 0.05) / 0.08, 0.0);
-    moved = flash.follow() || moved;
+    return flash.follow() || bumped;
+}
 
-    // The cymbal rocks left and right nine times a second while it swings.
-    if (hits.cymbal.hit)
+// The cymbal rocks left and right nine times a second while it swings.
+bool Drummer::moveCymbal(const SceneTick& tick, const DrumHits::Hit& cymbal)
+{
+    if (cymbal.hit)
     {
         cymbalTime = 0.0;
-        cymbalSway = hits.cymbal.velocity;
+        cymbalSway = cymbal.velocity;
     }
     else
     {
@@ -138,12 +145,10 @@ bool Drummer::moveKit(const SceneTick& tick, const DrumHits::Hits& hits)
         const double phase = cymbalTime * 9.0;
         cymbalFrame = phase - std::floor(phase) < 0.5 ? CymbalFrame::tippedLeft : CymbalFrame::tippedRight;
     }
-    if (cymbalFrame != cymbalFrameShown)
-    {
-        cymbalFrameShown = cymbalFrame;
-        moved = true;
-    }
-    return moved;
+    if (cymbalFrame == cymbalFrameShown)
+        return false;
+    cymbalFrameShown = cymbalFrame;
+    return true;
 }
 
 // Drops come more often the harder the knob pushes, and never below 20.

@@ -43,7 +43,7 @@ public:
 
     // What the last step moved, in the drummer's own place on the castle: any of him and his kit, the
     // sweat drop.
-    Movement bodyMovement() const;
+    const Movement& bodyMovement() const noexcept { return bodyMoved; }
     const Movement& sweatMovement() const noexcept { return sweatMoved; }
 
     // What paint reads; only step writes them.
@@ -62,13 +62,14 @@ private:
     // Each part says whether it changed what is drawn.
     bool moveArms(const SceneTick&, const DrumHits::Hits&);
     bool moveLeg(const SceneTick&, const DrumHits::Hits&);
-    bool moveKit(const SceneTick&, const DrumHits::Hits&);
+    bool moveKick(const SceneTick&, bool kick);
+    bool moveTom(const SceneTick&, const DrumHits::Hit& tom);
+    bool moveCymbal(const SceneTick&, const DrumHits::Hit& cymbal);
     bool moveSweat(const SceneTick&, bool strong);
     bool moveFace(const SceneTick&, bool strong, const Castle&);
 
     const SceneLayout& layout;
-    bool bodyMoved = false;
-    Movement sweatMoved;
+    Movement bodyMoved, sweatMoved;
 
     float armsTimer = 1.0f; // since the last tom or cymbal hit, counted up to 0.17 s
     bool lastHitWasCymbal = false;

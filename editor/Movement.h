@@ -2,8 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-// What one tick did to what an actor draws: whether it moved, and where it covered the face before and
-// where it covers it after, in design units (empty where nothing was drawn).
+// What one tick did to what an actor draws: whether it moved, where it covered the face before (empty
+// where nothing was drawn) and where it covers it after, in design units.
 struct Movement
 {
     bool moved = false;

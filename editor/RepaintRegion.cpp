@@ -4,14 +4,11 @@
 
 #include <algorithm>
 
-namespace
-{
-juce::Rectangle<float> widen(juce::Rectangle<float> r, float n)
+juce::Rectangle<float> RepaintRegion::widen(juce::Rectangle<float> r, float n)
 {
     return {r.getX() - n, r.getY() - n, std::max(r.getWidth() + 2.0f * n, 0.0f),
             std::max(r.getHeight() + 2.0f * n, 0.0f)};
 }
-} // namespace
 
 RepaintRegion::RepaintRegion()
 {
@@ -19,31 +16,24 @@ RepaintRegion::RepaintRegion()
     areas.reserve(8);
 }
 
-void RepaintRegion::add(const Movement& m, float widenBy)
-{
-    if (m.moved)
-        areas.push_back(widen(m.area(), widenBy));
-}
-
 void RepaintRegion::gather(const SceneLayout& layout, const Castle& castle, const Drummer& drummer,
                            const Microphones& microphones, const Blower& blower)
 {
     areas.clear();
-    const auto onCastle = castle.bounceOffset();
 
     add(blower.needleMovement(), 2.0f);
     add(castle.rippleMovement(), 2.0f);
     add(microphones.movement(), 3.0f);
     if (const auto& sweat = drummer.sweatMovement(); sweat.moved)
-        areas.push_back(widen(sweat.area(), 2.0f).transformedBy(onCastle));
+        areas.push_back(widen(sweat.area(), 2.0f).transformedBy(castle.bounceOffset()));
     add(blower.lampMovement(), 1.0f);
     add(blower.airMovement(), 1.0f);
 
-    if (const auto room = castle.roomMovement(); room.moved)
+    if (const auto& room = castle.roomMovement(); room.moved)
     {
         areas.push_back(room.area());
     }
-    else if (const auto body = drummer.bodyMovement(); body.moved)
+    else if (const auto& body = drummer.bodyMovement(); body.moved)
     {
         auto region = body.area();
         if (castle.toState >= 3 || castle.fromState >= 3)
@@ -52,7 +42,7 @@ void RepaintRegion::gather(const SceneLayout& layout, const Castle& castle, cons
             region = Movement::unite(Movement::unite(region, lips[0]), Movement::unite(lips[1], lips[2]));
         }
         // At rest and where the castle's bounce carries it.
-        region = Movement::unite(region, region.transformedBy(onCastle));
+        region = Movement::unite(region, region.transformedBy(castle.bounceOffset()));
         areas.push_back(widen(region, 2.0f));
     }
 }

@@ -22,7 +22,12 @@ public:
     const std::vector<juce::Rectangle<float>>& regions() const noexcept { return areas; }
 
 private:
-    void add(const Movement&, float widenBy);
+    void add(const Movement& m, float widenBy)
+    {
+        if (m.moved)
+            areas.push_back(widen(m.area(), widenBy));
+    }
+    static juce::Rectangle<float> widen(juce::Rectangle<float>, float n);
 
     std::vector<juce::Rectangle<float>> areas;
 };
