@@ -20,22 +20,35 @@ Blower::Blower(const SceneLayout& sceneLayout, float knob) : layout(sceneLayout)
 
 void Blower::step(const SceneTick& tick)
 {
-    // A needle that is not a number always counts as moved.
-    const float angle = needleFor(tick.knob, layout.dialAngle);
+    moveNeedle(tick.knob);
+    moveLamp(tick.grShown);
+    moveAir(tick);
+}
+
+// A needle that is not a number always counts as moved.
+void Blower::moveNeedle(float knob)
+{
+    const float angle = needleFor(knob, layout.dialAngle);
     needleMoved = {};
     if (!(angle == needleAngle))
     {
         needleAngle = angle;
         needleMoved = {true, layout.dial, layout.dial};
     }
+}
 
-    lampLevel = 1.0f - std::exp(-std::max(tick.grShown, 0.0f) / 6.0f);
+void Blower::moveLamp(float grShown)
+{
+    lampLevel = 1.0f - std::exp(-std::max(grShown, 0.0f) / 6.0f);
     lampGlow.value = lampLevel < 0.004f ? 0.0f : lampLevel;
     lampMoved = {};
     if (lampGlow.follow())
         lampMoved = {true, layout.lampLit, layout.lampLit};
+}
 
-    // The castle is blown up again while the gain reduction falls back.
+// The castle is blown up again while the gain reduction falls back.
+void Blower::moveAir(const SceneTick& tick)
+{
     const float dt = tick.dt;
     const float rate = (tick.grBefore - tick.grShown) / std::max(dt, 0.001f);
     const float target =

@@ -28,6 +28,10 @@ public:
     float lampLevel = 0.0f;
 
 private:
+    void moveNeedle(float knob);
+    void moveLamp(float grShown);
+    void moveAir(const SceneTick&);
+
     const SceneLayout& layout;
     Movement needleMoved, lampMoved, airMoved;
 };
