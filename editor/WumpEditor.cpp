@@ -1,5 +1,5 @@
-// The face: its controls built and torn down in their order, their layout, and paint as the list of rows
-// that draws the scene's poses through the painter.
+// The face: its controls built and torn down in their order, their layout, and paint, which draws the
+// scene's actors back to front through the painter.
 
 #include "editor/WumpEditor.h"
 
@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 namespace
@@ -34,10 +35,12 @@ constexpr juce::uint32 cream = 0xfff2e9dc;
 constexpr float brickShades[11] = {0.0f,   0.06f, -0.05f, 0.1f,   -0.02f, 0.04f,
                                    -0.08f, 0.07f, 0.02f,  -0.04f, 0.09f};
 
-// By Drummer::ArmsPose and Drummer::CymbalFrame.
-const char* const armsLayerNames[6] = {"armsHit",       "armsTomUp",     "armsTomMid",
-                                       "armsCymbalHit", "armsCymbalMid", "armsSilence"};
-const char* const cymbalLayerNames[3] = {"cymbal", "cymbalL", "cymbalR"};
+// Indexed by Drummer::ArmsPose and Drummer::CymbalFrame.
+const char* const armsLayerNames[] = {"armsHit",       "armsTomUp",     "armsTomMid",
+                                      "armsCymbalHit", "armsCymbalMid", "armsSilence"};
+const char* const cymbalLayerNames[] = {"cymbal", "cymbalL", "cymbalR"};
+static_assert(std::size(armsLayerNames) == (size_t) Drummer::ArmsPose::silence + 1);
+static_assert(std::size(cymbalLayerNames) == (size_t) Drummer::CymbalFrame::tippedRight + 1);
 
 const juce::StringArray& sceneLayerNames()
 {
