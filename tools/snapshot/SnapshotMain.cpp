@@ -1,5 +1,6 @@
 #include "editor/WumpArtSource.h"
 #include "editor/WumpEditor.h"
+#include "editor/Castle.h"
 #include "editor/WumpScene.h"
 #include "plugin/WumpProcessor.h"
 #include "tools/snapshot/DrumPattern.h"
@@ -93,7 +94,7 @@ int main(int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI gui;
     std::vector<float> knobs{options.knob};
     if (options.sheet)
-        knobs.assign(WumpScene::stateValues.begin(), WumpScene::stateValues.end());
+        knobs.assign(Castle::stateValues.begin(), Castle::stateValues.end());
 
     std::vector<juce::Image> pictures;
     bool scene = true;
