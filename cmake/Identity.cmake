@@ -46,7 +46,8 @@ set(WUMP_AAX_CATEGORY 2)
 
 # The identity as the framework's plug-in client spells it, for JUCE's modules and everything else
 # compiled apart from the plug-in target. juce_add_plugin (Plugin.cmake) gives its format wrappers
-# the same definitions from the same values, spelt alike, so that the two sets meet as one.
+# the same definitions from the same values; spelt alike, the two sets meet as one, and a difference
+# would show as a redefinition warning in the plug-in target's own sources.
 string(HEX "${WUMP_MANUFACTURER_CODE}" _wump_manufacturer_hex)
 string(HEX "${WUMP_PLUGIN_CODE}" _wump_plugin_hex)
 math(EXPR _wump_version_code
