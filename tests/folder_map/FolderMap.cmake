@@ -14,8 +14,10 @@ if(NOT DEFINED ROOT)
     message(FATAL_ERROR "usage: cmake -DROOT=<source tree> -P FolderMap.cmake")
 endif()
 
-# CMake's lists split on ';' and hold brackets together: neither matters to the table's cells.
+# CMake's lists split on ';' and hold brackets together: neither matters to the table's cells, nor
+# does a checkout's CR.
 file(READ "${ROOT}/README.md" readme)
+string(REPLACE "\r" "" readme "${readme}")
 string(REPLACE ";" "," readme "${readme}")
 string(REPLACE "[" "(" readme "${readme}")
 string(REPLACE "]" ")" readme "${readme}")
