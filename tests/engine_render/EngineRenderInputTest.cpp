@@ -1,5 +1,5 @@
 #include "tools/engine-render/EngineRenderOptions.h"
-#include "tools/common/KnobAutomation.h"
+#include "io/KnobAutomation.h"
 #include "tests/common/KnobHelpText.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "plugin/WumpProcessor.h"
 #include "standalone/PlayerEngine.h"
 #include "tests/standalone/PlayerRig.h"
-#include "tools/render/AudioInput.h"
+#include "io/AudioInput.h"
 #include "tools/render/RenderDriver.h"
 
 #include <gtest/gtest.h>

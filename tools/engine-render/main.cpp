@@ -2,7 +2,7 @@
 // automation, 3 input unreadable (or not whole frames), 6 output not written.
 #include "dsp/FetCompressor.h"
 #include "tools/engine-render/EngineRenderOptions.h"
-#include "tools/common/KnobAutomation.h"
+#include "io/KnobAutomation.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,14 +1,14 @@
 #include "tools/render/RenderApp.h"
 
+#include "io/AudioOutput.h"
 #include "plugin/WumpState.h"
-#include "tools/render/AudioOutput.h"
 #include "tools/render/DemoDrums.h"
 #include "tools/render/LoudnessMeter.h"
 #include "tools/render/ProgressLine.h"
 #include "tools/render/RenderDriver.h"
 #include "tools/render/RenderPlot.h"
 #include "tools/render/RenderReport.h"
-#include "tools/render/SafeOutput.h"
+#include "io/SafeOutput.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/WumpFacts.h"
-#include "tools/render/Automation.h"
+#include "io/Automation.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>

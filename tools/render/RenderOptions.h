@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/WumpFacts.h"
-#include "tools/render/RenderFailure.h"
+#include "io/RenderFailure.h"
 
 #include <juce_core/juce_core.h>
 

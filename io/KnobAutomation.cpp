@@ -1,4 +1,4 @@
-#include "tools/common/KnobAutomation.h"
+#include "io/KnobAutomation.h"
 
 #include "dsp/WumpFacts.h"
 

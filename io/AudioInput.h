@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/render/RenderFailure.h"
+#include "io/RenderFailure.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

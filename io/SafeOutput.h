@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/render/RenderFailure.h"
+#include "io/RenderFailure.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,4 +1,4 @@
-#include "tools/render/AudioInput.h"
+#include "io/AudioInput.h"
 
 RenderFailure AudioInput::read(const juce::File& file, juce::AudioFormatManager& formats, AudioInput& out)
 {

@@ -1,4 +1,4 @@
-#include "tools/render/SafeOutput.h"
+#include "io/SafeOutput.h"
 
 #include <cerrno>
 #include <csignal>

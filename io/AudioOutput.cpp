@@ -1,4 +1,4 @@
-#include "tools/render/AudioOutput.h"
+#include "io/AudioOutput.h"
 
 RenderFailure AudioOutput::choose(const juce::File& target, int requestedBits, bool floatInput,
                                   juce::AudioFormatManager& formats, AudioOutput& out)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tools/common/KnobAutomation.h"
-#include "tools/render/RenderFailure.h"
+#include "io/KnobAutomation.h"
+#include "io/RenderFailure.h"
 
 #include <juce_core/juce_core.h>
 

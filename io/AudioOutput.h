@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tools/render/RenderFailure.h"
-#include "tools/render/SafeOutput.h"
+#include "io/RenderFailure.h"
+#include "io/SafeOutput.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/render/ExitCode.h"
+#include "io/ExitCode.h"
 
 #include <juce_core/juce_core.h>
 

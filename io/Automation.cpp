@@ -1,4 +1,4 @@
-#include "tools/render/Automation.h"
+#include "io/Automation.h"
 
 RenderFailure Automation::load(const juce::File& file, Automation& out)
 {
