@@ -158,8 +158,7 @@ void FetCompressor::prepare(double fs, int channels)
         }
     }
 
-    bypassDelay.fill(0.0f);
-    bypassSized = true;
+    bypass.prepare();
 
     reset();
 }
@@ -172,8 +171,7 @@ void FetCompressor::reset()
     knob = knobTarget;
     rampRemaining = 0;
     knobInitialised = false;
-    bypassDelay.fill(0.0f);
-    bypassWriteIndex = 0;
+    bypass.reset();
     grDb = 0.0f;
 
     for (int p = 0; p < modelLanes; ++p)
@@ -510,31 +508,11 @@ void FetCompressor::process(float* const* ch, int n, int N)
 
 void FetCompressor::feedBypassDelay(const float* const* ch, int n, int N)
 {
-    if (ch == nullptr || N < 1 || !bypassSized)
-        return;
-    const int nc = std::min(n, 2);
-    for (int i = 0; i < N; ++i)
-    {
-        for (int j = 0; j < nc; ++j)
-            bypassDelay[(size_t) (j * bypassLength + bypassWriteIndex)] = ch[j][i];
-        bypassWriteIndex = (bypassWriteIndex + 1) % bypassLength;
-    }
+    bypass.feed(ch, n, N);
 }
 
 void FetCompressor::processBypassed(float* const* ch, int n, int N)
 {
-    if (ch == nullptr || N < 1 || !bypassSized)
-        return;
-    const int nc = std::min(n, 2);
-    for (int i = 0; i < N; ++i)
-    {
-        const int r = (bypassWriteIndex + 1) % bypassLength;
-        for (int j = 0; j < nc; ++j)
-        {
-            bypassDelay[(size_t) (j * bypassLength + bypassWriteIndex)] = ch[j][i];
-            ch[j][i] = bypassDelay[(size_t) (j * bypassLength + r)];
-        }
-        bypassWriteIndex = r;
-    }
-    grDb = 0.0f;
+    if (bypass.process(ch, n, N))
+        grDb = 0.0f;
 }

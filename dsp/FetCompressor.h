@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/BypassDelay.h"
 #include "dsp/FastMath.h"
 #include "dsp/KnobSettings.h"
 
@@ -16,7 +17,6 @@ class FetCompressor
 {
 public:
     static constexpr int numKnobPoints = 11;
-    static constexpr int bypassLength = 7;
     // The learner's memory: its level is the mean of this much programme, weighted to the latest.
     static constexpr double maxPartSeconds = 10.0;
 
@@ -202,9 +202,7 @@ private:
     int32_t windowCount = 0;
     bool learning = true;
 
-    std::array<float, 2 * bypassLength> bypassDelay{};
-    bool bypassSized = false;
-    int32_t bypassWriteIndex = 0;
+    BypassDelay bypass;
 
     KnobPointModels models{};
     // Values handed from one model phase to the next within a sample.
