@@ -65,7 +65,7 @@ void FetCompressor::prepare(double fs, int channels)
     fetCurve = (1.0 + rho0) * 0.002 / (0.1 / (1.0 + rho0));
     peakAttackOs = -FastMath::expm1(-dtOs / 0.00025);
     peakReleaseOs = FastMath::exp(-4.0 * dtOs);
-    dcPole = FastMath::exp(-2.0 * pi * 5.0 / sampleRate);
+    dcBlocker.prepare(sampleRate);
 
     rampSteps = (int32_t) std::max(1L, std::lround(0.05 * sampleRate));
 
@@ -165,7 +165,8 @@ void FetCompressor::prepare(double fs, int channels)
 
 void FetCompressor::reset()
 {
-    channels = ChannelStates();
+    oversampler.reset();
+    dcBlocker.reset();
     vC1 = vC2 = peakV = 0.0;
     detector = {0.0, 0.0};
     knob = knobTarget;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "dsp/BypassDelay.h"
+#include "dsp/DcBlocker.h"
 #include "dsp/FastMath.h"
 #include "dsp/KnobSettings.h"
+#include "dsp/Oversampler.h"
 
 #include <array>
 #include <cstddef>
@@ -87,27 +89,6 @@ private:
         double v[2] = {0.0, 0.0};
     };
 
-    // Section k of both allpass branches of a half-band pair: branch 0's two channels, then branch
-    // 1's, so that four lanes run both branches as one.
-    struct alignas(32) SectionPair
-    {
-        double x[4] = {0.0, 0.0, 0.0, 0.0}, y[4] = {0.0, 0.0, 0.0, 0.0};
-    };
-
-    // Polyphase half-band pair: two allpass branches of N first-order sections each.
-    template <std::size_t N> struct HalfBandStage
-    {
-        std::array<SectionPair, N> sections{};
-        Lanes held{};
-    };
-
-    struct ChannelStates
-    {
-        HalfBandStage<4> up1, down1;
-        HalfBandStage<2> up2a, up2b, down2a, down2b;
-        Lanes dcIn{}, dcOut{};
-    };
-
     // The eleven knob-point models, one lane each (plus one idle lane), field by field.
     static constexpr int modelLanes = 12;
     struct alignas(32) KnobPointModels
@@ -163,8 +144,8 @@ private:
     double releaseOhms = 27000.0;
     double peakAttackOs = 0.0;
     double peakReleaseOs = 0.0;
-    double dcPole = 0.0;
-    ChannelStates channels{};
+    Oversampler oversampler;
+    DcBlocker dcBlocker;
     double vC1 = 0.0, vC2 = 0.0, peakV = 0.0;
     std::array<double, 2> detector{};
     double scGain = 1.0;

@@ -16,16 +16,12 @@
 #include "dsp/FastMath.h"
 #include "dsp/FetCircuit.h"
 #include "dsp/FetCompressor.h"
+#include "dsp/lanes/LaneMath.h"
 #include "dsp/lanes/Pair.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <limits>
-
-#ifndef WUMP_KERNEL_BEGIN
-#define WUMP_KERNEL_BEGIN
-#define WUMP_KERNEL_END
-#endif
 
 WUMP_KERNEL_BEGIN
 
@@ -34,89 +30,7 @@ template <class LaneSet> struct FetCompressor::Kernel
     using D2 = typename LaneSet::D2;
     using D4 = typename LaneSet::D4;
 
-    static WUMP_ALWAYS_INLINE double larger(double a, double b) noexcept { return a < b ? b : a; }
-    static WUMP_ALWAYS_INLINE double smaller(double a, double b) noexcept { return b < a ? b : a; }
-
-    // The engine's maths without the choice FastMath makes at every call: this path knows it.
-    static WUMP_ALWAYS_INLINE double pow1062(double x) noexcept
-    {
-        // FastMath::pow1062Covers(x), compared as a double.
-        if (WUMP_UNLIKELY(!(x >= 0x1p-128 && x < 0x1p128)))
-            return FastMath::pow1062(x);
-        return LaneSet::fusedProducts ? FastMath::pow1062Fused(x) : FastMath::pow1062Unfused(x);
-    }
-
-    static WUMP_ALWAYS_INLINE double exp10(double x) noexcept
-    {
-        if (WUMP_UNLIKELY(!(std::abs(x) < 300.0)))
-            return FastMath::exp10(x);
-        return LaneSet::fusedProducts ? FastMath::exp10Fused(x) : FastMath::exp10Unfused(x);
-    }
-
-    static WUMP_ALWAYS_INLINE double log10(double x) noexcept
-    {
-        if (WUMP_UNLIKELY(!(x >= 0x1p-1022 && x <= 0x1.fffffffffffffp1023)))
-            return FastMath::log10(x);
-        return LaneSet::fusedProducts ? FastMath::log10Fused(x) : FastMath::log10Unfused(x);
-    }
-
-    static WUMP_ALWAYS_INLINE D2 flushedPair(D2 v) noexcept
-    {
-        return zeroWhere(lt(abs(v), D2::broadcast(1e-30)), v);
-    }
-
-    static WUMP_ALWAYS_INLINE D4 flushedQuad(D4 v) noexcept
-    {
-        return zeroWhere(lt(abs(v), D4::broadcast(1e-30)), v);
-    }
-
-    // The coefficients of section k of both branches, lane by lane as the sections' state.
-    template <int N> struct BranchCoefficients
-    {
-        alignas(32) double c[N][4];
-    };
-    static constexpr BranchCoefficients<4> halfBand8Lanes{{
-        {fetcircuit::halfBand8[0], fetcircuit::halfBand8[0], fetcircuit::halfBand8[1],
-         fetcircuit::halfBand8[1]},
-        {fetcircuit::halfBand8[2], fetcircuit::halfBand8[2], fetcircuit::halfBand8[3],
-         fetcircuit::halfBand8[3]},
-        {fetcircuit::halfBand8[4], fetcircuit::halfBand8[4], fetcircuit::halfBand8[5],
-         fetcircuit::halfBand8[5]},
-        {fetcircuit::halfBand8[6], fetcircuit::halfBand8[6], fetcircuit::halfBand8[7],
-         fetcircuit::halfBand8[7]},
-    }};
-    static constexpr BranchCoefficients<2> halfBand4Lanes{{
-        {fetcircuit::halfBand4[0], fetcircuit::halfBand4[0], fetcircuit::halfBand4[1],
-         fetcircuit::halfBand4[1]},
-        {fetcircuit::halfBand4[2], fetcircuit::halfBand4[2], fetcircuit::halfBand4[3],
-         fetcircuit::halfBand4[3]},
-    }};
-
-    // Both branches of a half-band pair at once (low lanes branch 0, high lanes branch 1): N allpass
-    // sections in series, the state flushed, the unflushed output passed on.
-    template <int N, typename Stage>
-    static WUMP_ALWAYS_INLINE D4 branches(Stage& stage, const BranchCoefficients<N>& coefficients,
-                                          D4 s) noexcept
-    {
-        for (int k = 0; k < N; ++k)
-        {
-            auto& sec = stage.sections[(std::size_t) k];
-            const D4 y = D4::load(coefficients.c[k]) * (s - D4::load(sec.y)) + D4::load(sec.x);
-            s.store(sec.x);
-            flushedQuad(y).store(sec.y);
-            s = y;
-        }
-        return s;
-    }
-
-    template <int N, typename Stage>
-    static WUMP_ALWAYS_INLINE D2 decimate(Stage& stage, const BranchCoefficients<N>& coefficients, D2 even,
-                                          D2 odd) noexcept
-    {
-        const D4 ab = branches<N>(stage, coefficients, D4::join(even, D2::load(stage.held.v)));
-        odd.store(stage.held.v);
-        return D2::broadcast(0.5) * (ab.low() + ab.high());
-    }
+    using M = LaneMath<LaneSet>;
 
     // One step of the timing network from its right-hand sides r1, r2 (the 2x2 system solved by
     // Cramer's rule), both voltages flushed.
@@ -140,7 +54,7 @@ template <class LaneSet> struct FetCompressor::Kernel
             const auto& w = c.releaseLanes;
             const D2 r = D2::load(w.fromC1.v) * D2::broadcast(c1) + D2::load(w.fromC2.v) * D2::broadcast(c2);
             const D2 n =
-                flushedPair((r * D2::load(w.own.v) - D2::load(w.other.v) * swapPairs(r)) / D2::load(w.det.v));
+                M::flushed((r * D2::load(w.own.v) - D2::load(w.other.v) * swapPairs(r)) / D2::load(w.det.v));
             sc.c1 = n.lane0();
             sc.c2 = n.lane1();
         }
@@ -184,7 +98,7 @@ template <class LaneSet> struct FetCompressor::Kernel
     {
         const double v = sc.c1 + sc.peak;
         if (v > 0.0)
-            return c.rho0 * (1.0 + pow1062(v / 0.958));
+            return c.rho0 * (1.0 + M::pow1062(v / 0.958));
         return c.rho0;
     }
 
@@ -195,10 +109,10 @@ template <class LaneSet> struct FetCompressor::Kernel
         // The drives of the timing network (u) and of the peak detector (u2) at detector level d.
         const double L = 10.0 * d;
         const double e = fetcircuit::softKnee(L - c.threshold, c.thresholdKnee);
-        const double u = smaller(fetcircuit::rail, e * c.scGain);
+        const double u = M::smaller(fetcircuit::rail, e * c.scGain);
         timingStep<pairedRelease>(c, u, sc);
         const double e2 = fetcircuit::softKnee(L - c.threshold2, c.threshold2Knee);
-        const double u2 = smaller(fetcircuit::rail, e2 * c.peakGain);
+        const double u2 = M::smaller(fetcircuit::rail, e2 * c.peakGain);
         peakStep(c, u2, sc);
         return rhoOf(c, sc);
     }
@@ -235,7 +149,7 @@ template <class LaneSet> struct FetCompressor::Kernel
         if (!(d == c.inputGainDb))
         {
             c.inputGainDb = d;
-            c.inputGain = exp10(d / 20.0);
+            c.inputGain = M::exp10(d / 20.0);
             auto& m = c.models;
             const D4 inputGain = D4::broadcast(c.inputGain);
             const D4 outScale = D4::broadcast(1.0 + c.rho0);
@@ -284,7 +198,8 @@ template <class LaneSet> struct FetCompressor::Kernel
             {
                 const double level =
                     fetcircuit::levelRows[r][2 * p] * (1.0 - fy) + fetcircuit::levelRows[r + 1][2 * p] * fy;
-                m.correctionDb[p] = 10.0 * log10(c.inPowerSlow / m.outPowerSlow[p]) - (level - c.inputGainDb);
+                m.correctionDb[p] =
+                    10.0 * M::log10(c.inPowerSlow / m.outPowerSlow[p]) - (level - c.inputGainDb);
             }
             else
             {
@@ -330,7 +245,7 @@ template <class LaneSet> struct FetCompressor::Kernel
         if (g != c.outputGainDb)
         {
             c.outputGainDb = g;
-            c.outputGain = exp10(g / 20.0);
+            c.outputGain = M::exp10(g / 20.0);
             c.outputGainPending = false;
         }
     }
@@ -353,10 +268,10 @@ template <class LaneSet> struct FetCompressor::Kernel
             const D2 y2 = D2::load(k2Lanes[0].v) * y1 + D2::load(st[2].v);
             const D2 t1 = D2::load(k2Lanes[1].v) * y1 - D2::load(k2Lanes[3].v) * y2 + D2::load(st[3].v);
             const D2 t2 = D2::load(k2Lanes[2].v) * y1 - D2::load(k2Lanes[4].v) * y2;
-            flushedPair(s1).store(st[0].v);
-            flushedPair(s2).store(st[1].v);
-            flushedPair(t1).store(st[2].v);
-            flushedPair(t2).store(st[3].v);
+            M::flushed(s1).store(st[0].v);
+            M::flushed(s2).store(st[1].v);
+            M::flushed(t1).store(st[2].v);
+            M::flushed(t2).store(st[3].v);
             const D2 squares = y2 * y2;
             sum += squares.lane0();
             sum += squares.lane1();
@@ -401,24 +316,9 @@ template <class LaneSet> struct FetCompressor::Kernel
             c.inPower += (sum - c.inPower) * alpha;
             c.inPowerSlow += (c.inPower - c.inPowerSlow) * beta;
             if (c.warmUpSeconds < 8.0)
-                c.warmUpSeconds = smaller(8.0, c.warmUpSeconds + 0.5 * c.dt);
+                c.warmUpSeconds = M::smaller(8.0, c.warmUpSeconds + 0.5 * c.dt);
         }
         return in;
-    }
-
-    // e <= -w ? 0 : (e < w ? (e + w)^2 / (4w) : e). The division only when a lane is inside the
-    // knee, which is rare: the divider is the scarcest unit of the whole sample step.
-    static WUMP_ALWAYS_INLINE D4 softKnee(D4 e, D4 w) noexcept
-    {
-        const auto below = lt(e, w);
-        const auto off = le(e, D4::zero() - w);
-        D4 r = e;
-        if (WUMP_UNLIKELY(any(andNot(off, below))))
-        {
-            const D4 ew = e + w;
-            r = select(below, ew * ew / (D4::broadcast(4.0) * w), e);
-        }
-        return zeroWhere(off, r);
     }
 
     // The first half of FetCompressor::fastPow: the power's exponent y = 1.062 log2 x split into
@@ -485,7 +385,7 @@ template <class LaneSet> struct FetCompressor::Kernel
             for (int p = 0; p < modelLanes; p += 4)
             {
                 const D4 L = D4::broadcast(10.0) * D4::load(m.outPeak + p);
-                const D4 e = softKnee(L - D4::load(m.threshold + p), D4::load(m.knee + p));
+                const D4 e = M::softKnee(L - D4::load(m.threshold + p), D4::load(m.knee + p));
                 const D4 u = min(e * D4::load(m.scGain + p), D4::broadcast(fetcircuit::rail));
                 const D4 c1 = D4::load(m.vC1 + p);
                 const D4 c2 = D4::load(m.vC2 + p);
@@ -502,16 +402,16 @@ template <class LaneSet> struct FetCompressor::Kernel
                     n1 = select(charging, ch1, n1);
                     n2 = select(charging, ch2, n2);
                 }
-                n1 = flushedQuad(n1);
-                n2 = flushedQuad(n2);
+                n1 = M::flushed(n1);
+                n2 = M::flushed(n2);
                 n1.store(m.vC1 + p);
                 n2.store(m.vC2 + p);
 
-                const D4 e2 = softKnee(L - D4::load(m.threshold2 + p), D4::load(m.knee2 + p));
+                const D4 e2 = M::softKnee(L - D4::load(m.threshold2 + p), D4::load(m.knee2 + p));
                 const D4 u2 = min(e2 * D4::broadcast(10001.0), D4::broadcast(fetcircuit::rail));
                 const D4 pv = D4::load(m.peakV + p);
                 const D4 attack = pv + (u2 - pv) * D4::broadcast(c.peakAttack);
-                const D4 release = flushedQuad(pv * D4::broadcast(c.peakRelease));
+                const D4 release = M::flushed(pv * D4::broadcast(c.peakRelease));
                 const D4 newPeak = select(gt(u2, pv), attack, release);
                 newPeak.store(m.peakV + p);
                 (n1 + newPeak).store(t.v + p);
@@ -597,7 +497,6 @@ template <class LaneSet> struct FetCompressor::Kernel
         const double fourS = 4.0 * S;
         const double invTwoS = 1.0 / twoS;
         const double invFourS = 1.0 / fourS;
-        auto& cs = c.channels;
 
         const double onePlusRho0 = 1.0 + c.rho0;
         const D2 fetGain = D2::broadcast(onePlusRho0);
@@ -638,18 +537,16 @@ template <class LaneSet> struct FetCompressor::Kernel
             }
             if (c.outputGainPending)
             {
-                c.outputGain = exp10(c.outputGainDb / 20.0);
+                c.outputGain = M::exp10(c.outputGainDb / 20.0);
                 c.outputGainPending = false;
             }
 
             const D2 u = D2::broadcast(c.preGain) * x;
-            const D4 BC = branches<4>(cs.up1, halfBand8Lanes, D4::join(u, u));
-            const D4 sub01 = branches<2>(cs.up2a, halfBand4Lanes, D4::join(BC.low(), BC.low()));
-            const D4 sub23 = branches<2>(cs.up2b, halfBand4Lanes, D4::join(BC.high(), BC.high()));
-            D2 sub[4] = {sub01.low(), sub01.high(), sub23.low(), sub23.high()};
+            D2 sub[4];
+            c.oversampler.up<LaneSet>(u, sub);
 
             const D2 peak = max(max(abs(sub[0]), abs(sub[1])), max(abs(sub[2]), abs(sub[3])));
-            const double P = nc >= 2 ? larger(peak.lane0(), peak.lane1()) : peak.lane0();
+            const double P = nc >= 2 ? M::larger(peak.lane0(), peak.lane1()) : peak.lane0();
 
             const ModelInputs modelInputs = modelKnobPoints(c, x, nc, P / c.preGain);
 
@@ -713,9 +610,9 @@ template <class LaneSet> struct FetCompressor::Kernel
                                           D2::set(trajectory[1].peak, trajectory[2].peak));
                 const D4 rail = D4::broadcast(fetcircuit::rail);
                 const D4 L = D4::broadcast(10.0) * level;
-                const D4 e = softKnee(L - D4::broadcast(c.threshold), D4::broadcast(c.thresholdKnee));
+                const D4 e = M::softKnee(L - D4::broadcast(c.threshold), D4::broadcast(c.thresholdKnee));
                 const D4 u = min(e * D4::broadcast(c.scGain), rail);
-                const D4 e2 = softKnee(L - D4::broadcast(c.threshold2), D4::broadcast(c.threshold2Knee));
+                const D4 e2 = M::softKnee(L - D4::broadcast(c.threshold2), D4::broadcast(c.threshold2Knee));
                 const D4 u2 = min(e2 * D4::broadcast(c.peakGain), rail);
                 const int charging = laneBits(gt(u, c1s) | gt(u2, peaks));
                 if (!WUMP_UNLIKELY(charging != 0))
@@ -771,13 +668,7 @@ template <class LaneSet> struct FetCompressor::Kernel
                 }
             }
 
-            const D2 h0 = decimate<2>(cs.down2a, halfBand4Lanes, sub[0], sub[1]);
-            const D2 h1 = decimate<2>(cs.down2b, halfBand4Lanes, sub[2], sub[3]);
-            const D2 e = decimate<4>(cs.down1, halfBand8Lanes, h0, h1);
-
-            const D2 y = (e - D2::load(cs.dcIn.v)) + D2::broadcast(c.dcPole) * D2::load(cs.dcOut.v);
-            e.store(cs.dcIn.v);
-            flushedPair(y).store(cs.dcOut.v);
+            const D2 y = c.dcBlocker.process<LaneSet>(c.oversampler.down<LaneSet>(sub));
             const D2 out = y * D2::broadcast(c.outputGain);
             ch[0][i] = (float) out.lane0();
             if (nc >= 2)
