@@ -11,7 +11,7 @@
 
 using namespace fetcircuit;
 
-FetCompressor::FetCompressor() : threshold2Ratio(FastMath::pow(10.0, 0.4))
+FetCompressor::FetCompressor()
 {
     for (int p = 0; p < modelLanes; ++p)
     {
@@ -24,35 +24,6 @@ FetCompressor::FetCompressor() : threshold2Ratio(FastMath::pow(10.0, 0.4))
         models.vC1[p] = models.vC2[p] = models.peakV[p] = models.outPeak[p] = 0.0;
         models.outPower[p] = models.outPowerSlow[p] = models.correctionDb[p] = 0.0;
     }
-    refreshTimingSteps();
-}
-
-void FetCompressor::refreshTimingSteps() noexcept
-{
-    const double h = dtOs / 2.0;
-    const double g = 1.0 / couplingOhms;
-    const double m = g / c1Farads;
-    const double o = -(g / c2Farads) * h;
-    timingHM = h * m;
-    timingHG2 = h * (g / c2Farads);
-    timingOnePlusO = 1.0 + o;
-    timingOneMinusO = 1.0 - o;
-    timingA12 = -h * m;
-    timingA21 = -h * (g / c2Farads);
-    for (TimingStep* step : {&releaseStep, &chargeStep})
-    {
-        const double Ga = step == &chargeStep ? attackSiemens : 0.0;
-        const double f = -(1.0 / releaseOhms + Ga + g) / c1Farads * h;
-        step->ga = Ga;
-        step->onePlusF = 1.0 + f;
-        step->oneMinusF = 1.0 - f;
-        step->det = (1.0 - f) * (1.0 - o) - timingA12 * timingA21;
-    }
-    releaseLanes.fromC1 = {{releaseStep.onePlusF, timingHG2}};
-    releaseLanes.fromC2 = {{timingHM, timingOnePlusO}};
-    releaseLanes.own = {{timingOneMinusO, releaseStep.oneMinusF}};
-    releaseLanes.other = {{timingA12, timingA21}};
-    releaseLanes.det = {{releaseStep.det, releaseStep.det}};
 }
 
 void FetCompressor::prepare(double fs, int channels)
@@ -60,11 +31,8 @@ void FetCompressor::prepare(double fs, int channels)
     sampleRate = fs > 0.0 ? fs : 44100.0;
     numChannels = std::clamp(channels, 1, 2);
 
-    dtOs = 1.0 / (4.0 * sampleRate);
-    rho0 = FastMath::pow(10.0, 0.2) - 1.0;
-    fetCurve = (1.0 + rho0) * 0.002 / (0.1 / (1.0 + rho0));
-    peakAttackOs = -FastMath::expm1(-dtOs / 0.00025);
-    peakReleaseOs = FastMath::exp(-4.0 * dtOs);
+    sidechain.prepare(1.0 / (4.0 * sampleRate));
+    fet.prepare();
     dcBlocker.prepare(sampleRate);
 
     rampSteps = (int32_t) std::max(1L, std::lround(0.05 * sampleRate));
@@ -110,6 +78,9 @@ void FetCompressor::prepare(double fs, int channels)
         kStage2Lanes[i] = {{kStage2[i], kStage2[i]}};
     }
 
+    const double threshold2Ratio = FastMath::pow(10.0, 0.4);
+    const double rho0 = fet.restingControl();
+    const TimingNetwork::Span span = TimingNetwork::spanOf(dt);
     for (int p = 0; p < modelLanes; ++p)
     {
         // The idle twelfth lane copies the last point so that it computes nothing unusual.
@@ -124,38 +95,18 @@ void FetCompressor::prepare(double fs, int channels)
         models.inGain[p] = models.driveGain[p] * inputGain;
         models.outScale[p] = (1.0 + rho0) * models.inGain[p];
 
-        const double h = dt / 2.0;
-        const double g = 1.0 / couplingOhms;
-        const double o = -(g / c2Farads) * h;
-        const double a12 = -h * (g / c1Farads);
-        const double a21 = o;
-        for (int charging = 0; charging < 2; ++charging)
-        {
-            const double Ga = charging ? 1.0 / s.attackOhms : 0.0;
-            const double f = -(Ga + 1.0 / s.releaseOhms + g) / c1Farads * h;
-            const double det = (1.0 - f) * (1.0 - o) - a12 * a21;
-            const double c11 = ((1.0 + f) * (1.0 - o) - h * (g / c2Farads) * a12) / det;
-            const double c12 = 2.0 * h * (g / c1Farads) / det;
-            const double c21 = (h * (g / c2Farads) * (1.0 - f) - (1.0 + f) * a21) / det;
-            const double c22 = ((1.0 + o) * (1.0 - f) - h * (g / c1Farads) * a21) / det;
-            if (charging)
-            {
-                models.chargeC1C1[p] = c11;
-                models.chargeC1C2[p] = c12;
-                models.chargeC2C1[p] = c21;
-                models.chargeC2C2[p] = c22;
-                const double F = Ga * dt / c1Farads;
-                models.chargeC1Drive[p] = (1.0 - o) * F / det;
-                models.chargeC2Drive[p] = -a21 * F / det;
-            }
-            else
-            {
-                models.releaseC1C1[p] = c11;
-                models.releaseC1C2[p] = c12;
-                models.releaseC2C1[p] = c21;
-                models.releaseC2C2[p] = c22;
-            }
-        }
+        const TimingNetwork::Map charge = TimingNetwork::mapOf(span, 1.0 / s.attackOhms, s.releaseOhms);
+        const TimingNetwork::Map release = TimingNetwork::mapOf(span, 0.0, s.releaseOhms);
+        models.chargeC1C1[p] = charge.c1FromC1;
+        models.chargeC1C2[p] = charge.c1FromC2;
+        models.chargeC2C1[p] = charge.c2FromC1;
+        models.chargeC2C2[p] = charge.c2FromC2;
+        models.chargeC1Drive[p] = charge.c1FromDrive;
+        models.chargeC2Drive[p] = charge.c2FromDrive;
+        models.releaseC1C1[p] = release.c1FromC1;
+        models.releaseC1C2[p] = release.c1FromC2;
+        models.releaseC2C1[p] = release.c2FromC1;
+        models.releaseC2C2[p] = release.c2FromC2;
     }
 
     bypass.prepare();
@@ -167,8 +118,7 @@ void FetCompressor::reset()
 {
     oversampler.reset();
     dcBlocker.reset();
-    vC1 = vC2 = peakV = 0.0;
-    detector = {0.0, 0.0};
+    sidechain.reset();
     knob = knobTarget;
     rampRemaining = 0;
     knobInitialised = false;
@@ -330,23 +280,16 @@ void FetCompressor::applySettings(const KnobSettings& s)
 
 void FetCompressor::installSettings(const KnobSettings& s, bool deferOutputGain) noexcept
 {
-    scGain = s.sidechainOhms / 10000.0 + 1.0;
-    threshold = cachedPow(2, scGain, 0.416);
-    attackSiemens = 1.0 / s.attackOhms;
-    releaseOhms = s.releaseOhms;
-    refreshTimingSteps();
+    const double scGain = s.sidechainOhms / 10000.0 + 1.0;
+    sidechain.setSettings(scGain, cachedPow(2, scGain, 0.416), 1.0 / s.attackOhms, s.releaseOhms);
     driveGain = FastMath::exp10(s.driveDb / 20.0);
     setInputGainDb(s.inputGainDb);
     // Deferred when the output-gain update that follows at once may replace it anyway.
     outputGainPending = deferOutputGain;
     if (!deferOutputGain)
         outputGain = FastMath::exp10(s.outputTrimDb / 20.0);
-    peakGain = 10001.0;
     outputGainDb = s.outputTrimDb;
     settingsChanged = true;
-    threshold2 = threshold2Ratio * threshold;
-    thresholdKnee = 0.329 * threshold;
-    threshold2Knee = 0.329 * threshold2;
 }
 
 void FetCompressor::setInputGainDb(double d)
@@ -365,7 +308,7 @@ void FetCompressor::refreshModelGains() noexcept
     for (int p = 0; p < modelLanes; ++p)
     {
         models.inGain[p] = models.driveGain[p] * inputGain;
-        models.outScale[p] = (1.0 + rho0) * models.inGain[p];
+        models.outScale[p] = (1.0 + fet.restingControl()) * models.inGain[p];
     }
 }
 
@@ -400,9 +343,7 @@ void FetCompressor::moveStateToKnob(double a, double b)
     const double d1 = at(models.vC1, ib, fb) - at(models.vC1, ia, fa);
     const double d2 = at(models.vC2, ib, fb) - at(models.vC2, ia, fa);
     const double dp = at(models.peakV, ib, fb) - at(models.peakV, ia, fa);
-    vC1 = std::max(0.0, vC1 + d1);
-    vC2 = std::max(0.0, vC2 + d2);
-    peakV = std::max(0.0, peakV + dp);
+    sidechain.shift({d1, d2, dp});
 }
 
 void FetCompressor::installPartLevel(double L, double s)
@@ -422,9 +363,7 @@ void FetCompressor::setModelSidechain(int point, double c1, double c2, double pe
 
 void FetCompressor::setSidechain(double c1, double c2, double peak) noexcept
 {
-    vC1 = c1;
-    vC2 = c2;
-    peakV = peak;
+    sidechain.setVoltages({c1, c2, peak});
 }
 
 void FetCompressor::closeWindow() noexcept

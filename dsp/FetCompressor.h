@@ -2,9 +2,11 @@
 
 #include "dsp/BypassDelay.h"
 #include "dsp/DcBlocker.h"
+#include "dsp/FetStage.h"
 #include "dsp/FastMath.h"
 #include "dsp/KnobSettings.h"
 #include "dsp/Oversampler.h"
+#include "dsp/Sidechain.h"
 
 #include <array>
 #include <cstddef>
@@ -59,10 +61,10 @@ public:
     int getRampSteps() const noexcept { return rampSteps; }
     double getSampleRate() const noexcept { return sampleRate; }
     int getNumChannels() const noexcept { return numChannels; }
-    double getRho0() const noexcept { return rho0; }
-    double getVC1() const noexcept { return vC1; }
-    double getVC2() const noexcept { return vC2; }
-    double getPeakV() const noexcept { return peakV; }
+    double getRho0() const noexcept { return fet.restingControl(); }
+    double getVC1() const noexcept { return sidechain.voltages().c1; }
+    double getVC2() const noexcept { return sidechain.voltages().c2; }
+    double getPeakV() const noexcept { return sidechain.voltages().peak; }
     double getDeviationSeconds() const noexcept { return deviationSeconds; }
     double getCorrectionDb(int point) const noexcept { return models.correctionDb[point]; }
     double getModelVC1(int point) const noexcept { return models.vC1[point]; }
@@ -107,13 +109,6 @@ private:
         double correctionDb[modelLanes];
     };
 
-    // The timing network's step for one conductance, with everything that only the settings change.
-    struct TimingStep
-    {
-        double ga = 0.0, onePlusF = 1.0, oneMinusF = 1.0, det = 1.0;
-    };
-
-    void refreshTimingSteps() noexcept;
     void installSettings(const KnobSettings& s, bool deferOutputGain) noexcept;
     KnobSettings settingsForCached(double knob, double levelDb) noexcept;
     double cachedPow(int slot, double x, double y) noexcept;
@@ -124,10 +119,6 @@ private:
         bool active;
         double alpha, beta;
     };
-    struct SidechainState
-    {
-        double c1, c2, peak;
-    };
     // The learner's work at the end of each 50 ms window.
     void closeWindow() noexcept;
     void updateOutputGain();
@@ -137,27 +128,13 @@ private:
     void knobLevelTerms(double knob) noexcept;
 
     double sampleRate = 44100.0;
-    double dtOs = 1.0 / (4.0 * 44100.0);
     int32_t numChannels = 2;
-    double rho0 = 0.0;
-    double fetCurve = 1.0;
-    double releaseOhms = 27000.0;
-    double peakAttackOs = 0.0;
-    double peakReleaseOs = 0.0;
     Oversampler oversampler;
     DcBlocker dcBlocker;
-    double vC1 = 0.0, vC2 = 0.0, peakV = 0.0;
-    std::array<double, 2> detector{};
-    double scGain = 1.0;
-    double threshold = 1.0;
-    double attackSiemens = 0.001;
+    Sidechain sidechain;
+    FetStage fet;
     double preGain = 1.0;
     double outputGain = 1.0;
-    double peakGain = 1.0;
-    double threshold2 = 1.0;
-    // The soft knees' half widths (0.329 times the thresholds) and 10^0.4, kept for the sample loop.
-    double thresholdKnee = 0.329, threshold2Knee = 0.329;
-    double threshold2Ratio;
     double driveGain = 1.0;
     double inputGain = 1.0;
     double inputGainDb = 0.0;
@@ -191,14 +168,6 @@ private:
     {
         double v[modelLanes], n[modelLanes], f[modelLanes], rho[modelLanes];
     } modelScratch{};
-    TimingStep releaseStep, chargeStep;
-    // The release step's weights as lane pairs for C1 (lane 0) and C2 (lane 1).
-    struct
-    {
-        Lanes fromC1, fromC2, own, other, det;
-    } releaseLanes;
-    double timingHM = 0.0, timingHG2 = 0.0, timingOnePlusO = 1.0, timingOneMinusO = 1.0;
-    double timingA12 = 0.0, timingA21 = 0.0;
     std::array<double, 5> kStage1{{1.0, 0.0, 0.0, 0.0, 0.0}};
     std::array<double, 5> kStage2{{1.0, 0.0, 0.0, 0.0, 0.0}};
     // The same coefficients twice each, one per channel's lane.

@@ -31,90 +31,18 @@ template <class LaneSet> struct FetCompressor::Kernel
     using D4 = typename LaneSet::D4;
 
     using M = LaneMath<LaneSet>;
+    using Fet = FetStage::Block<LaneSet>;
 
-    // One step of the timing network from its right-hand sides r1, r2 (the 2x2 system solved by
-    // Cramer's rule), both voltages flushed.
-    static WUMP_ALWAYS_INLINE void solveStep(const FetCompressor& c, const TimingStep& step, double r1,
-                                             double r2, SidechainState& sc) noexcept
+    // The compressor as aligned as its type says: seen through a reference, the vectorizer knows it
+    // only where an access to a member of the compressor itself comes before, and without it the
+    // scalar path's lane pairs take unaligned loads.
+    static WUMP_ALWAYS_INLINE FetCompressor& aligned(FetCompressor& c) noexcept
     {
-        sc.c1 = fetcircuit::flushed((r1 * c.timingOneMinusO - c.timingA12 * r2) / step.det);
-        sc.c2 = fetcircuit::flushed((r2 * step.oneMinusF - c.timingA21 * r1) / step.det);
-    }
-
-    // The release step of the sidechain's timing network (no attack conductance, so no charging
-    // term: with the drive never negative it would be +0 and change nothing).
-    // pairedRelease: C1's and C2's steps on two lanes of one register.
-    template <bool pairedRelease>
-    static WUMP_ALWAYS_INLINE void releaseStep(const FetCompressor& c, SidechainState& sc) noexcept
-    {
-        const double c1 = sc.c1, c2 = sc.c2;
-        if constexpr (pairedRelease)
-        {
-            // r1, r2 in lanes 0 and 1.
-            const auto& w = c.releaseLanes;
-            const D2 r = D2::load(w.fromC1.v) * D2::broadcast(c1) + D2::load(w.fromC2.v) * D2::broadcast(c2);
-            const D2 n =
-                M::flushed((r * D2::load(w.own.v) - D2::load(w.other.v) * swapPairs(r)) / D2::load(w.det.v));
-            sc.c1 = n.lane0();
-            sc.c2 = n.lane1();
-        }
-        else
-        {
-            const TimingStep& step = c.releaseStep;
-            solveStep(c, step, step.onePlusF * c1 + c.timingHM * c2, c.timingHG2 * c1 + c.timingOnePlusO * c2,
-                      sc);
-        }
-    }
-
-    // The sidechain voltages live in registers through a sample's four sub-steps.
-    template <bool pairedRelease>
-    static WUMP_ALWAYS_INLINE void timingStep(const FetCompressor& c, double u, SidechainState& sc) noexcept
-    {
-        // A branch, not a select: while the drive stays below C1 (the usual case) the discharge
-        // step, which needs nothing of the drive, is taken at once without waiting for the drive.
-        if (WUMP_UNLIKELY(u > sc.c1))
-        {
-            const double c1 = sc.c1, c2 = sc.c2;
-            const TimingStep& step = c.chargeStep;
-            solveStep(c, step,
-                      step.onePlusF * c1 + c.timingHM * c2 + step.ga * u * c.dtOs / fetcircuit::c1Farads,
-                      c.timingHG2 * c1 + c.timingOnePlusO * c2, sc);
-        }
-        else
-        {
-            releaseStep<pairedRelease>(c, sc);
-        }
-    }
-
-    static WUMP_ALWAYS_INLINE void peakStep(const FetCompressor& c, double u2, SidechainState& sc) noexcept
-    {
-        if (u2 > sc.peak)
-            sc.peak += (u2 - sc.peak) * c.peakAttackOs;
-        else
-            sc.peak = fetcircuit::flushed(sc.peak * c.peakReleaseOs);
-    }
-
-    static WUMP_ALWAYS_INLINE double rhoOf(const FetCompressor& c, const SidechainState& sc) noexcept
-    {
-        const double v = sc.c1 + sc.peak;
-        if (v > 0.0)
-            return c.rho0 * (1.0 + M::pow1062(v / 0.958));
-        return c.rho0;
-    }
-
-    template <bool pairedRelease>
-    static WUMP_ALWAYS_INLINE double gainElement(const FetCompressor& c, double d,
-                                                 SidechainState& sc) noexcept
-    {
-        // The drives of the timing network (u) and of the peak detector (u2) at detector level d.
-        const double L = 10.0 * d;
-        const double e = fetcircuit::softKnee(L - c.threshold, c.thresholdKnee);
-        const double u = M::smaller(fetcircuit::rail, e * c.scGain);
-        timingStep<pairedRelease>(c, u, sc);
-        const double e2 = fetcircuit::softKnee(L - c.threshold2, c.threshold2Knee);
-        const double u2 = M::smaller(fetcircuit::rail, e2 * c.peakGain);
-        peakStep(c, u2, sc);
-        return rhoOf(c, sc);
+#if defined(__GNUC__)
+        return *static_cast<FetCompressor*>(__builtin_assume_aligned(&c, alignof(FetCompressor)));
+#else
+        return c;
+#endif
     }
 
     // x holds both channels' inputs (lane 1 is +0 in mono, which adds nothing to a sum of squares).
@@ -152,7 +80,7 @@ template <class LaneSet> struct FetCompressor::Kernel
             c.inputGain = M::exp10(d / 20.0);
             auto& m = c.models;
             const D4 inputGain = D4::broadcast(c.inputGain);
-            const D4 outScale = D4::broadcast(1.0 + c.rho0);
+            const D4 outScale = D4::broadcast(1.0 + c.fet.restingControl());
             for (int p = 0; p < modelLanes; p += 4)
             {
                 const D4 g = D4::load(m.driveGain + p) * inputGain;
@@ -429,7 +357,7 @@ template <class LaneSet> struct FetCompressor::Kernel
         }
         else if (phase == 2)
         {
-            const D4 rho0 = D4::broadcast(c.rho0);
+            const D4 rho0 = D4::broadcast(c.fet.restingControl());
             for (int p = 0; p < modelLanes; p += 4)
             {
                 const D4 powered = fastPowExp(D4::load(t.n + p), D4::load(t.f + p));
@@ -439,7 +367,7 @@ template <class LaneSet> struct FetCompressor::Kernel
         }
         else
         {
-            const double S = c.fetCurve;
+            const double S = c.fet.curvature();
             const D4 a = D4::broadcast(in.a);
             const D4 sum = D4::broadcast(in.sum);
             const D4 twoS = D4::broadcast(2.0 * S);
@@ -486,23 +414,103 @@ template <class LaneSet> struct FetCompressor::Kernel
             run<1>(c, ch, N);
     }
 
-    // The loop once per channel count, so that no step asks for it.
-    template <int nc> static void run(FetCompressor& c, float* const* ch, int N) noexcept
+    // Nearly always the whole sample releases. Then the voltages of all four sub-steps follow from
+    // the state alone, and the four powers and FET stages can run side by side instead of one after
+    // another. The drives, from each sub-step's FET output, then show how far that held: the
+    // sub-steps before the first that charges are exactly what the serial steps would have given,
+    // and the rest run serially. Returns how many sub-steps are settled.
+    template <int nc, bool pairedRelease>
+    static WUMP_ALWAYS_INLINE int releasedSubSteps(FetCompressor& c, const Fet& fet, const ModelInputs& in,
+                                                   D2 (&sub)[4], D2& det, Sidechain::Voltages& sc,
+                                                   double& rho) noexcept
     {
+        Sidechain::Voltages trajectory[4];
+        double rhos[4];
+        D2 outs[4];
+        Sidechain::Voltages s = sc;
+        for (int j = 0; j < 4; ++j)
+        {
+            runModels(c, in, j);
+            c.sidechain.release<LaneSet, pairedRelease>(s);
+            trajectory[j] = s;
+            rhos[j] = fet.control(s.c1 + s.peak);
+            outs[j] = fet.shape(sub[j], rhos[j]);
+        }
+        // The four sub-steps' detector levels side by side, each from the FET output before it (lane
+        // j: the larger channel of the output before sub-step j, as detectorLevel takes it).
+        const D4 before = D4::join(det, outs[1]);
+        const D4 after = D4::join(outs[0], outs[2]);
+        const D4 level = nc >= 2 ? max(abs(evenLanes(before, after)), abs(oddLanes(before, after)))
+                                 : abs(evenLanes(before, after));
+        const D4 c1s =
+            D4::join(D2::set(sc.c1, trajectory[0].c1), D2::set(trajectory[1].c1, trajectory[2].c1));
+        const D4 peaks =
+            D4::join(D2::set(sc.peak, trajectory[0].peak), D2::set(trajectory[1].peak, trajectory[2].peak));
+        const int charging = c.sidechain.charging<LaneSet>(level, c1s, peaks);
+        if (!WUMP_UNLIKELY(charging != 0))
+        {
+            // A branch, so that the next sample need not wait for the check.
+            sc = s;
+            rho = rhos[3];
+            for (int j = 0; j < 4; ++j)
+                sub[j] = outs[j];
+            det = abs(outs[3]);
+            return 4;
+        }
+        const int k = charging & 1 ? 0 : (charging & 2 ? 1 : (charging & 4 ? 2 : 3));
+        for (int j = 0; j < k; ++j)
+            sub[j] = outs[j];
+        if (k > 0)
+        {
+            sc = trajectory[k - 1];
+            rho = rhos[k - 1];
+            det = abs(outs[k - 1]);
+        }
+        return k;
+    }
+
+    // The FET stage and the shared sidechain on a sample's four sub-samples in place, the detector
+    // reading the stage's output of the sub-step before (of the previous sample for the first),
+    // the knob-point models' four phases beside them. Returns the last sub-step's control value.
+    template <int nc, bool pairedRelease>
+    static WUMP_ALWAYS_INLINE double subSteps(FetCompressor& c, const Fet& fet, const ModelInputs& in,
+                                              D2 (&sub)[4], D2& det) noexcept
+    {
+        auto detectorLevel = [](D2 d) noexcept
+        {
+            const double d0 = d.lane0();
+            return nc >= 2 ? (d0 > d.lane1() ? d0 : d.lane1()) : d0;
+        };
+        double rho = fet.rest();
+        Sidechain::Voltages sc = c.sidechain.voltages();
+        int k = 0;
+        if constexpr (LaneSet::speculativeRelease)
+            k = releasedSubSteps<nc, pairedRelease>(c, fet, in, sub, det, sc, rho);
+        for (; k < 4; ++k)
+        {
+            // The model groups are independent of the sidechain: spread between the sub-steps, the
+            // processor overlaps the two long dependency chains.
+            if constexpr (!LaneSet::speculativeRelease)
+                runModels(c, in, k);
+            c.sidechain.step<LaneSet, pairedRelease>(detectorLevel(det), sc);
+            rho = fet.control(sc.c1 + sc.peak);
+            sub[k] = fet.shape(sub[k], rho);
+            det = abs(sub[k]);
+        }
+        c.sidechain.setVoltages(sc);
+        return rho;
+    }
+
+    // The loop once per channel count, so that no step asks for it.
+    template <int nc> static void run(FetCompressor& compressor, float* const* ch, int N) noexcept
+    {
+        FetCompressor& c = aligned(compressor);
         // Where two lanes cost what two doubles do (the scalar path), or where the lane pair's
         // register copies outweigh it (SSE2's mono loop, measured), the release step stays scalar.
         constexpr bool pairedRelease = LaneSet::pairRegisters && (LaneSet::threeOperands || nc >= 2);
-        const double S = c.fetCurve;
-        const double twoS = 2.0 * S;
-        const double fourS = 4.0 * S;
-        const double invTwoS = 1.0 / twoS;
-        const double invFourS = 1.0 / fourS;
-
-        const double onePlusRho0 = 1.0 + c.rho0;
-        const D2 fetGain = D2::broadcast(onePlusRho0);
-        const D2 fourSLanes = D2::broadcast(fourS);
-        D2 det = D2::set(c.detector[0], c.detector[1]);
-        float M = 0.0f;
+        const Fet fet(c.fet);
+        D2 det = c.sidechain.detector<LaneSet>();
+        float blockMax = 0.0f;
         double ratio = 1.0, peakRatio = 0.0, candidateFloor = 0.0;
         for (int i = 0; i < N; ++i)
         {
@@ -550,117 +558,16 @@ template <class LaneSet> struct FetCompressor::Kernel
 
             const ModelInputs modelInputs = modelKnobPoints(c, x, nc, P / c.preGain);
 
-            // The FET stage, both channels at once with one sub-step's rho.
-            auto fetStage = [&](D2 xs, double rho) noexcept
-            {
-                const double onePlusRho = 1.0 + rho;
-                const D2 root = sqrt(D2::broadcast(onePlusRho * onePlusRho) - fourSLanes * xs);
-                D2 X = D2::broadcast(2.0) * xs / (D2::broadcast(onePlusRho) + root);
-                // As in the models: W only picks the branch, and a bound without division settles
-                // it for all but close calls and samples above it.
-                const double approxW = rho * invTwoS + rho * rho * invFourS;
-                if (WUMP_UNLIKELY(!all(lt(xs, D2::broadcast(approxW * (1.0 - 1e-12))))))
-                {
-                    const double W = rho / twoS + rho * rho / fourS;
-                    const D2 above = xs - D2::broadcast(rho * rho / fourS);
-                    X = select(le(xs, D2::broadcast(W)), X, above);
-                }
-                return fetGain * X;
-            };
-            auto detectorLevel = [](D2 det) noexcept
-            {
-                const double d0 = det.lane0();
-                return nc >= 2 ? (d0 > det.lane1() ? d0 : det.lane1()) : d0;
-            };
-
-            double rho = c.rho0;
-            SidechainState sc{c.vC1, c.vC2, c.peakV};
-            int k = 0;
-            if constexpr (LaneSet::speculativeRelease)
-            {
-                // Nearly always the whole sample releases. Then the voltages of all four sub-steps
-                // follow from the state alone, and the four powers and FET stages can run side by
-                // side instead of one after another. The drives, from each sub-step's FET output,
-                // then show how far that held: the sub-steps before the first that charges are
-                // exactly what the serial steps would have given, and the rest run serially.
-                SidechainState trajectory[4];
-                double rhos[4];
-                D2 outs[4];
-                SidechainState s = sc;
-                for (int j = 0; j < 4; ++j)
-                {
-                    runModels(c, modelInputs, j);
-                    releaseStep<pairedRelease>(c, s);
-                    s.peak = fetcircuit::flushed(s.peak * c.peakReleaseOs);
-                    trajectory[j] = s;
-                    rhos[j] = rhoOf(c, s);
-                    outs[j] = fetStage(sub[j], rhos[j]);
-                }
-                // The four sub-steps' drives side by side, each from the detector before it (lane j:
-                // the larger channel of the FET output before sub-step j, as detectorLevel takes it).
-                // Those up to the first sub-step that charges are the serial steps' own: gainElement's
-                // operations, lane by lane.
-                const D4 before = D4::join(det, outs[1]);
-                const D4 after = D4::join(outs[0], outs[2]);
-                const D4 level = nc >= 2 ? max(abs(evenLanes(before, after)), abs(oddLanes(before, after)))
-                                         : abs(evenLanes(before, after));
-                const D4 c1s =
-                    D4::join(D2::set(sc.c1, trajectory[0].c1), D2::set(trajectory[1].c1, trajectory[2].c1));
-                const D4 peaks = D4::join(D2::set(sc.peak, trajectory[0].peak),
-                                          D2::set(trajectory[1].peak, trajectory[2].peak));
-                const D4 rail = D4::broadcast(fetcircuit::rail);
-                const D4 L = D4::broadcast(10.0) * level;
-                const D4 e = M::softKnee(L - D4::broadcast(c.threshold), D4::broadcast(c.thresholdKnee));
-                const D4 u = min(e * D4::broadcast(c.scGain), rail);
-                const D4 e2 = M::softKnee(L - D4::broadcast(c.threshold2), D4::broadcast(c.threshold2Knee));
-                const D4 u2 = min(e2 * D4::broadcast(c.peakGain), rail);
-                const int charging = laneBits(gt(u, c1s) | gt(u2, peaks));
-                if (!WUMP_UNLIKELY(charging != 0))
-                {
-                    // A branch, so that the next sample need not wait for the check.
-                    k = 4;
-                    sc = s;
-                    rho = rhos[3];
-                    for (int j = 0; j < 4; ++j)
-                        sub[j] = outs[j];
-                    det = abs(outs[3]);
-                }
-                else
-                {
-                    k = charging & 1 ? 0 : (charging & 2 ? 1 : (charging & 4 ? 2 : 3));
-                    for (int j = 0; j < k; ++j)
-                        sub[j] = outs[j];
-                    if (k > 0)
-                    {
-                        sc = trajectory[k - 1];
-                        rho = rhos[k - 1];
-                        det = abs(outs[k - 1]);
-                    }
-                }
-            }
-            for (; k < 4; ++k)
-            {
-                // The model groups are independent of the sidechain: spread between the sub-steps,
-                // the processor overlaps the two long dependency chains.
-                if constexpr (!LaneSet::speculativeRelease)
-                    runModels(c, modelInputs, k);
-                rho = gainElement<pairedRelease>(c, detectorLevel(det), sc);
-                sub[k] = fetStage(sub[k], rho);
-                det = abs(sub[k]);
-            }
-
-            c.vC1 = sc.c1;
-            c.vC2 = sc.c2;
-            c.peakV = sc.peak;
+            const double rho = subSteps<nc, pairedRelease>(c, fet, modelInputs, sub, det);
 
             // The logarithm only where it can raise the block's maximum: a ratio more than 1e-12
             // below the largest so far gives the smaller value whatever the last bits (log10 is
             // within an ulp).
-            ratio = (1.0 + rho) / onePlusRho0;
+            ratio = fet.reduction(rho);
             if (ratio >= candidateFloor)
             {
                 const float grDb = (float) (20.0 * FastMath::log10(ratio));
-                M = M < grDb ? grDb : M;
+                blockMax = blockMax < grDb ? grDb : blockMax;
                 if (ratio > peakRatio)
                 {
                     peakRatio = ratio;
@@ -674,11 +581,9 @@ template <class LaneSet> struct FetCompressor::Kernel
             if (nc >= 2)
                 ch[1][i] = (float) out.lane1();
         }
-        c.detector[0] = det.lane0();
-        if (nc >= 2)
-            c.detector[1] = det.lane1();
+        c.sidechain.setDetector<LaneSet>(det, nc);
         c.grDb = (float) (20.0 * FastMath::log10(ratio));
-        c.blockMaxGrDb = M;
+        c.blockMaxGrDb = blockMax;
     }
 };
 
