@@ -35,7 +35,7 @@ void FetCompressor::prepare(double fs, int channels)
     fet.prepare();
     dcBlocker.prepare(sampleRate);
 
-    rampSteps = (int32_t) std::max(1L, std::lround(0.05 * sampleRate));
+    ramp.prepare(sampleRate);
 
     windowLength = (int32_t) std::max(1L, std::lround(0.05 * sampleRate));
     followCoef = 1.0 - FastMath::exp(-1.0 / (0.5 * sampleRate));
@@ -119,9 +119,7 @@ void FetCompressor::reset()
     oversampler.reset();
     dcBlocker.reset();
     sidechain.reset();
-    knob = knobTarget;
-    rampRemaining = 0;
-    knobInitialised = false;
+    ramp.reset();
     bypass.reset();
     grDb = 0.0f;
 
@@ -130,111 +128,9 @@ void FetCompressor::reset()
     kState = {};
     kPower = 0.0;
 
-    applySettings(settingsFor(knob, followedLevelDb));
+    applySettings(settingsFor(ramp.value(), followedLevelDb));
     correctionCountdown = 0;
     updateOutputGain();
-}
-
-namespace
-{
-// The knob mapping with its powers and logarithm supplied by the caller, so that a caller that
-// remembers earlier results gets exactly the same settings.
-template <typename Pow, typename Log, typename Level>
-KnobSettings mapKnob(double k, double L, Pow&& power, Log&& logarithm, Level&& level)
-{
-    k = limit(k, 0.0, 100.0);
-    const double t = 1.5 * k;
-    KnobSettings s;
-    s.sidechainOhms = t <= 50.0 ? 56000.0 * power(3, 39.285714285714285, t / 50.0)
-                                : 2200000.0 * power(3, 4.545454545454546, (t - 50.0) / 50.0);
-    s.attackOhms = 1000.0 * power(0, 0.22, std::min(t, 50.0) / 50.0);
-    s.releaseOhms = 27000.0 * power(1, 0.5555555555555556, std::max(t - 50.0, 0.0) / 50.0);
-    s.driveDb = 20.0 * logarithm(power(2, s.sidechainOhms / 10000.0 + 1.0, 0.416)) +
-                std::max(t * 12.0 / 100.0 - 7.0, -3.75);
-    s.inputGainDb = limit(-24.0 - L, -12.0, 12.0);
-    s.outputTrimDb = level(k, L) - s.inputGainDb;
-    return s;
-}
-} // namespace
-
-KnobSettings FetCompressor::settingsFor(double k, double L)
-{
-    return mapKnob(
-        k, L, [](int, double x, double y) { return FastMath::pow(x, y); },
-        [](double x) { return FastMath::log10(x); }, FetCompressor::levelTable);
-}
-
-double FetCompressor::cachedPow(int slot, double x, double y) noexcept
-{
-    PowCache& c = powCache[(size_t) slot];
-    if (!(x == c.x && y == c.y))
-    {
-        // A base's logarithm is kept once the base comes again with another power (the threshold's
-        // base moves with every step of a ramp, the others stand still).
-        if (x == c.x && !(x == c.base.x))
-            c.base = FastMath::powBase(x);
-        c.result = x == c.base.x ? FastMath::pow(c.base, y) : FastMath::pow(x, y);
-        c.x = x;
-        c.y = y;
-    }
-    return c.result;
-}
-
-double FetCompressor::cachedLevelTable(double k, double L) noexcept
-{
-    if (!(k == levelCache.knob && L == levelCache.levelDb))
-    {
-        levelCache.knob = k;
-        levelCache.levelDb = L;
-        levelCache.result = levelTable(k, L);
-    }
-    return levelCache.result;
-}
-
-// During a ramp the attack power stands still above knob 33.3 and the release power below it, the
-// threshold's power and the level table are asked for twice per step, and the bases of the sidechain
-// resistance's and the moving time constant's powers stay the same.
-KnobSettings FetCompressor::settingsForCached(double k, double L) noexcept
-{
-    return mapKnob(
-        k, L, [this](int slot, double x, double y) { return cachedPow(slot, x, y); },
-        [this](double x)
-        {
-            if (!(x == logCache.x))
-            {
-                logCache.x = x;
-                logCache.result = FastMath::log10(x);
-            }
-            return logCache.result;
-        },
-        [this](double k, double L) { return cachedLevelTable(k, L); });
-}
-
-double FetCompressor::levelTable(double k, double L)
-{
-    L = limit(L, -36.0, -6.0);
-    k = limit(k, 0.0, 100.0);
-    const double x = k / 5.0;
-    const int c = std::min(19, (int) x);
-    const double fx = x - c;
-    int r = 0;
-    for (double level : {-30.0, -24.0, -18.0, -12.0})
-        if (level < L)
-            ++r;
-    const double fy = (L - (-36.0 + 6.0 * r)) / 6.0;
-    const double* lo = levelRows[r];
-    const double* hi = levelRows[r + 1];
-    return ((1.0 - fx) * lo[c] + fx * lo[c + 1]) * (1.0 - fy) + ((1.0 - fx) * hi[c] + fx * hi[c + 1]) * fy;
-}
-
-void FetCompressor::knobLevelTerms(double k) noexcept
-{
-    k = limit(k, 0.0, 100.0);
-    const double x = k / 5.0;
-    const int c = std::min(19, (int) x);
-    const double fx = x - c;
-    for (int r = 0; r < 6; ++r)
-        knobTerms.level[r] = (1.0 - fx) * levelRows[r][c] + fx * levelRows[r][c + 1];
 }
 
 double FetCompressor::fastPow(double x)
@@ -281,7 +177,7 @@ void FetCompressor::applySettings(const KnobSettings& s)
 void FetCompressor::installSettings(const KnobSettings& s, bool deferOutputGain) noexcept
 {
     const double scGain = s.sidechainOhms / 10000.0 + 1.0;
-    sidechain.setSettings(scGain, cachedPow(2, scGain, 0.416), 1.0 / s.attackOhms, s.releaseOhms);
+    sidechain.setSettings(scGain, mapping.thresholdFor(scGain), 1.0 / s.attackOhms, s.releaseOhms);
     driveGain = FastMath::exp10(s.driveDb / 20.0);
     setInputGainDb(s.inputGainDb);
     // Deferred when the output-gain update that follows at once may replace it anyway.
@@ -314,21 +210,8 @@ void FetCompressor::refreshModelGains() noexcept
 
 void FetCompressor::setKnob(double x)
 {
-    x = limit(x, 0.0, 100.0);
-    if (!knobInitialised)
-    {
-        knobInitialised = true;
-        knob = knobTarget = x;
-        rampRemaining = 0;
-        applySettings(settingsFor(x, followedLevelDb));
-        return;
-    }
-    if (x != knobTarget)
-    {
-        knobTarget = x;
-        rampRemaining = rampSteps;
-        knobStep = (x - knob) / rampSteps;
-    }
+    if (ramp.set(x))
+        applySettings(settingsFor(ramp.value(), followedLevelDb));
 }
 
 void FetCompressor::moveStateToKnob(double a, double b)
@@ -351,7 +234,7 @@ void FetCompressor::installPartLevel(double L, double s)
     partLevelDb = followedLevelDb = L;
     partPower = FastMath::pow(10.0, L / 10.0);
     partSeconds = std::min(maxPartSeconds, s);
-    applySettings(settingsFor(knob, L));
+    applySettings(settingsFor(ramp.value(), L));
 }
 
 void FetCompressor::setModelSidechain(int point, double c1, double c2, double peak) noexcept
@@ -400,6 +283,7 @@ void FetCompressor::closeWindow() noexcept
 
 void FetCompressor::updateOutputGain()
 {
+    const double knob = ramp.value();
     const double k = limit(knob, 0.0, 100.0);
     int i;
     double f;

@@ -4,6 +4,8 @@
 #include "dsp/DcBlocker.h"
 #include "dsp/FetStage.h"
 #include "dsp/FastMath.h"
+#include "dsp/KnobMapping.h"
+#include "dsp/KnobRamp.h"
 #include "dsp/KnobSettings.h"
 #include "dsp/Oversampler.h"
 #include "dsp/Sidechain.h"
@@ -41,8 +43,11 @@ public:
     // Installs a part level that was saved with a project: the follower starts there at once.
     void installPartLevel(double levelDb, double seconds);
 
-    static KnobSettings settingsFor(double knob, double levelDb);
-    static double levelTable(double knob, double levelDb);
+    static KnobSettings settingsFor(double knob, double levelDb)
+    {
+        return KnobMapping::settingsFor(knob, levelDb);
+    }
+    static double levelTable(double knob, double levelDb) { return KnobMapping::levelTable(knob, levelDb); }
     // x^1.062 for x > 0, from the bits of x and two short polynomials.
     static double fastPow(double x);
 
@@ -55,10 +60,10 @@ public:
     double getPreGain() const noexcept { return preGain; }
     float getBlockMaxGrDb() const noexcept { return blockMaxGrDb; }
     float getGrDb() const noexcept { return grDb; }
-    double getKnob() const noexcept { return knob; }
-    double getKnobTarget() const noexcept { return knobTarget; }
-    int getRampRemaining() const noexcept { return rampRemaining; }
-    int getRampSteps() const noexcept { return rampSteps; }
+    double getKnob() const noexcept { return ramp.value(); }
+    double getKnobTarget() const noexcept { return ramp.target(); }
+    int getRampRemaining() const noexcept { return ramp.remaining(); }
+    int getRampSteps() const noexcept { return ramp.steps(); }
     double getSampleRate() const noexcept { return sampleRate; }
     int getNumChannels() const noexcept { return numChannels; }
     double getRho0() const noexcept { return fet.restingControl(); }
@@ -110,9 +115,6 @@ private:
     };
 
     void installSettings(const KnobSettings& s, bool deferOutputGain) noexcept;
-    KnobSettings settingsForCached(double knob, double levelDb) noexcept;
-    double cachedPow(int slot, double x, double y) noexcept;
-    double cachedLevelTable(double knob, double levelDb) noexcept;
     struct ModelInputs
     {
         double a, sum;
@@ -123,9 +125,6 @@ private:
     void closeWindow() noexcept;
     void updateOutputGain();
     void refreshModelGains() noexcept;
-    // levelTable's first step, the six rows interpolated at the knob (the kernel takes the second,
-    // between two rows at the level, with the same operations).
-    void knobLevelTerms(double knob) noexcept;
 
     double sampleRate = 44100.0;
     int32_t numChannels = 2;
@@ -139,12 +138,8 @@ private:
     double inputGain = 1.0;
     double inputGainDb = 0.0;
 
-    double knob = 35.0;
-    double knobTarget = 35.0;
-    double knobStep = 0.0;
-    int32_t rampRemaining = 0;
-    int32_t rampSteps = 1;
-    bool knobInitialised = false;
+    KnobRamp ramp;
+    KnobMapping mapping;
 
     double partLevelDb = -24.0;
     double followedLevelDb = -24.0;
@@ -186,29 +181,11 @@ private:
     double inPower = 0.0, inPowerSlow = 0.0;
     double warmUpSeconds = 0.4;
 
-    // Powers, a logarithm and the level table of the knob mapping with the exact arguments they were
-    // computed for; a power also keeps its base's logarithm, since some bases never change.
-    struct PowCache
-    {
-        double x = std::numeric_limits<double>::quiet_NaN(), y = 0.0, result = 0.0;
-        FastMath::PowBase base; // that of 0 until another is asked for
-    };
-    std::array<PowCache, 4> powCache{};
-    struct
-    {
-        double x = std::numeric_limits<double>::quiet_NaN(), result = 0.0;
-    } logCache;
-    struct
-    {
-        double knob = std::numeric_limits<double>::quiet_NaN(), levelDb = 0.0, result = 0.0;
-    } levelCache;
     bool outputGainPending = false;
-    // What the output gain takes from the knob alone, and the knob it was formed for (NaN: none).
+    // The correction interpolated at the knob, and the knob it was formed for (NaN: none).
     struct
     {
-        double levelKnob = std::numeric_limits<double>::quiet_NaN();
         double correctionKnob = std::numeric_limits<double>::quiet_NaN();
-        double level[6] = {};
         double correction = 0.0;
     } knobTerms;
 

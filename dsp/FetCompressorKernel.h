@@ -91,33 +91,13 @@ template <class LaneSet> struct FetCompressor::Kernel
         c.preGain = c.inputGain * c.driveGain;
     }
 
-    // levelTable's second step: the level's place between the rows (those of -36, -30, ... -6 dB),
-    // and the value between the two rows at the knob around it (rows[stride * r]).
-    static WUMP_ALWAYS_INLINE void levelPosition(double L, int& r, double& fy) noexcept
-    {
-        L = fetcircuit::limit(L, -36.0, -6.0);
-        r = 0;
-        for (double level : {-30.0, -24.0, -18.0, -12.0})
-            if (level < L)
-                ++r;
-        fy = (L - (-36.0 + 6.0 * r)) / 6.0;
-    }
-
-    static WUMP_ALWAYS_INLINE double levelAt(const double* rows, int stride, double L) noexcept
-    {
-        int r;
-        double fy;
-        levelPosition(L, r, fy);
-        return rows[stride * r] * (1.0 - fy) + rows[stride * (r + 1)] * fy;
-    }
-
     // FetCompressor's corrections of the knob points' loudness: at a knob point the level table is
     // one of its columns (0, 2, ... 20) exactly, and the level's place in it is the same for all.
     static void updateCorrections(FetCompressor& c) noexcept
     {
         int r;
         double fy;
-        levelPosition(c.followedLevelDb, r, fy);
+        KnobMapping::levelPosition(c.followedLevelDb, r, fy);
         auto& m = c.models;
         const bool present = c.inPowerSlow > 1e-30;
         for (int p = 0; p < numKnobPoints; ++p)
@@ -142,32 +122,18 @@ template <class LaneSet> struct FetCompressor::Kernel
     static WUMP_ALWAYS_INLINE void updateOutputGain(FetCompressor& c) noexcept
     {
         auto& t = c.knobTerms;
-        double level;
-        if (c.knob == t.levelKnob)
+        const double knob = c.ramp.value();
+        const double level = c.mapping.outputTable(knob, c.followedLevelDb, c.ramp.ramping());
+        if (WUMP_UNLIKELY(!(knob == t.correctionKnob)))
         {
-            level = levelAt(t.level, 1, c.followedLevelDb);
-        }
-        else if (c.rampRemaining > 0)
-        {
-            // A new knob every sample: nothing worth keeping but what this step's settings found.
-            level = c.cachedLevelTable(c.knob, c.followedLevelDb);
-        }
-        else
-        {
-            c.knobLevelTerms(c.knob);
-            t.levelKnob = c.knob;
-            level = levelAt(t.level, 1, c.followedLevelDb);
-        }
-        if (WUMP_UNLIKELY(!(c.knob == t.correctionKnob)))
-        {
-            const double k = fetcircuit::limit(c.knob, 0.0, 100.0);
+            const double k = fetcircuit::limit(knob, 0.0, 100.0);
             int i;
             double f;
             fetcircuit::knobSegment(k, i, f);
             const double lo = c.models.correctionDb[i];
             const double hi = c.models.correctionDb[i + 1];
             t.correction = fetcircuit::limit(lo + (hi - lo) * f, -12.0, 12.0);
-            t.correctionKnob = c.knob;
+            t.correctionKnob = knob;
         }
         const double g = level - c.inputGainDb + t.correction;
         if (g != c.outputGainDb)
@@ -521,14 +487,12 @@ template <class LaneSet> struct FetCompressor::Kernel
             bool changed = c.settingsChanged;
             c.settingsChanged = false;
 
-            if (c.rampRemaining >= 1)
+            double from;
+            if (c.ramp.advance(from))
             {
-                c.rampRemaining -= 1;
-                const double old = c.knob;
-                c.knob = c.rampRemaining == 0 ? c.knobTarget : c.knob + c.knobStep;
                 changed = true;
-                c.moveStateToKnob(old, c.knob);
-                c.installSettings(c.settingsForCached(c.knob, c.followedLevelDb), true);
+                c.moveStateToKnob(from, c.ramp.value());
+                c.installSettings(c.mapping.settingsForCached(c.ramp.value(), c.followedLevelDb), true);
             }
 
             // Every 32 samples the corrections, otherwise the output gain when anything moved.
