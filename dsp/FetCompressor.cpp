@@ -237,18 +237,6 @@ void FetCompressor::installPartLevel(double L, double s)
     applySettings(settingsFor(ramp.value(), L));
 }
 
-void FetCompressor::setModelSidechain(int point, double c1, double c2, double peak) noexcept
-{
-    models.vC1[point] = c1;
-    models.vC2[point] = c2;
-    models.peakV[point] = peak;
-}
-
-void FetCompressor::setSidechain(double c1, double c2, double peak) noexcept
-{
-    sidechain.setVoltages({c1, c2, peak});
-}
-
 void FetCompressor::closeWindow() noexcept
 {
     const double ms = windowSum / windowCount;

@@ -37,8 +37,6 @@ public:
     void feedBypassDelay(const float* const* channels, int numChannels, int numSamples);
 
     void applySettings(const KnobSettings& s);
-    void setInputGainDb(double dB);
-    void moveStateToKnob(double oldKnob, double newKnob);
 
     // Installs a part level that was saved with a project: the follower starts there at once.
     void installPartLevel(double levelDb, double seconds);
@@ -53,32 +51,12 @@ public:
 
     double getPartLevelDb() const noexcept { return partLevelDb; }
     double getPartSeconds() const noexcept { return partSeconds; }
-    double getFollowedLevelDb() const noexcept { return followedLevelDb; }
     double getInputGainDb() const noexcept { return inputGainDb; }
-    double getOutputGainDb() const noexcept { return outputGainDb; }
-    double getOutputGain() const noexcept { return outputGain; }
-    double getPreGain() const noexcept { return preGain; }
+    // The largest gain reduction in dB of the last block that had samples.
     float getBlockMaxGrDb() const noexcept { return blockMaxGrDb; }
-    float getGrDb() const noexcept { return grDb; }
-    double getKnob() const noexcept { return ramp.value(); }
-    double getKnobTarget() const noexcept { return ramp.target(); }
-    int getRampRemaining() const noexcept { return ramp.remaining(); }
-    int getRampSteps() const noexcept { return ramp.steps(); }
-    double getSampleRate() const noexcept { return sampleRate; }
-    int getNumChannels() const noexcept { return numChannels; }
-    double getRho0() const noexcept { return fet.restingControl(); }
-    double getVC1() const noexcept { return sidechain.voltages().c1; }
-    double getVC2() const noexcept { return sidechain.voltages().c2; }
-    double getPeakV() const noexcept { return sidechain.voltages().peak; }
-    double getDeviationSeconds() const noexcept { return deviationSeconds; }
-    double getCorrectionDb(int point) const noexcept { return models.correctionDb[point]; }
-    double getModelVC1(int point) const noexcept { return models.vC1[point]; }
-    double getModelVC2(int point) const noexcept { return models.vC2[point]; }
-    double getModelPeakV(int point) const noexcept { return models.peakV[point]; }
 
-    // Test access to the model sidechain voltages that moveStateToKnob interpolates.
-    void setModelSidechain(int point, double c1, double c2, double peak) noexcept;
-    void setSidechain(double c1, double c2, double peak) noexcept;
+    // What the tests read and set inside, defined with them.
+    struct TestAccess;
 
 private:
     // The per-sample loop on one instruction set's vector lanes (FetCompressorKernel.h); every set
@@ -115,6 +93,9 @@ private:
     };
 
     void installSettings(const KnobSettings& s, bool deferOutputGain) noexcept;
+    void setInputGainDb(double dB);
+    // Moves the sidechain's voltages by the difference of the models' between the two knob positions.
+    void moveStateToKnob(double oldKnob, double newKnob);
     struct ModelInputs
     {
         double a, sum;

@@ -4,10 +4,12 @@
 #include "dsp/FetCircuit.h"
 #include "dsp/lanes/LaneMath.h"
 
+#include <cstddef>
+
 // A polyphase half-band pair for both channels: two allpass branches of N first-order sections
 // each (N = 4 between 1x and 2x, N = 2 between 2x and 4x). Four lanes run both branches of both
 // channels as one: branch 0's two channels in lanes 0 and 1, branch 1's in lanes 2 and 3.
-template <int N> class HalfBandStage
+template <std::size_t N> class HalfBandStage
 {
 public:
     void reset() noexcept { *this = HalfBandStage(); }
@@ -32,7 +34,7 @@ private:
         // Branch 0 takes the coefficients at even places, branch 1 those at odd places.
         const double* h = N == 4 ? fetcircuit::halfBand8 : fetcircuit::halfBand4;
         Coefficients r{};
-        for (int k = 0; k < N; ++k)
+        for (std::size_t k = 0; k < N; ++k)
         {
             r.c[k][0] = r.c[k][1] = h[2 * k];
             r.c[k][2] = r.c[k][3] = h[2 * k + 1];
@@ -52,12 +54,12 @@ private:
 WUMP_KERNEL_BEGIN
 
 // N allpass sections in series, the state flushed, the unflushed output passed on.
-template <int N>
+template <std::size_t N>
 template <class LaneSet>
 WUMP_ALWAYS_INLINE typename LaneSet::D4 HalfBandStage<N>::branches(typename LaneSet::D4 s) noexcept
 {
     using D4 = typename LaneSet::D4;
-    for (int k = 0; k < N; ++k)
+    for (std::size_t k = 0; k < N; ++k)
     {
         Section& sec = sections[k];
         const D4 y = D4::load(coefficients.c[k]) * (s - D4::load(sec.y)) + D4::load(sec.x);
@@ -68,14 +70,14 @@ WUMP_ALWAYS_INLINE typename LaneSet::D4 HalfBandStage<N>::branches(typename Lane
     return s;
 }
 
-template <int N>
+template <std::size_t N>
 template <class LaneSet>
 WUMP_ALWAYS_INLINE typename LaneSet::D4 HalfBandStage<N>::interpolate(typename LaneSet::D2 u) noexcept
 {
     return branches<LaneSet>(LaneSet::D4::join(u, u));
 }
 
-template <int N>
+template <std::size_t N>
 template <class LaneSet>
 WUMP_ALWAYS_INLINE typename LaneSet::D2 HalfBandStage<N>::decimate(typename LaneSet::D2 even,
                                                                    typename LaneSet::D2 odd) noexcept

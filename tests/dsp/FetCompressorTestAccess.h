@@ -1,0 +1,35 @@
+#pragma once
+
+#include "dsp/FetCompressor.h"
+
+// The compressor's state that the tests read and set beyond its public operations.
+struct FetCompressor::TestAccess
+{
+    static float grDb(const FetCompressor& c) { return c.grDb; }
+    static double outputGainDb(const FetCompressor& c) { return c.outputGainDb; }
+    static double outputGain(const FetCompressor& c) { return c.outputGain; }
+    static double preGain(const FetCompressor& c) { return c.preGain; }
+
+    static double knob(const FetCompressor& c) { return c.ramp.value(); }
+    static double knobTarget(const FetCompressor& c) { return c.ramp.target(); }
+    static int rampRemaining(const FetCompressor& c) { return c.ramp.remaining(); }
+    static int rampSteps(const FetCompressor& c) { return c.ramp.steps(); }
+
+    static double vC1(const FetCompressor& c) { return c.sidechain.voltages().c1; }
+    static double vC2(const FetCompressor& c) { return c.sidechain.voltages().c2; }
+    static double peakV(const FetCompressor& c) { return c.sidechain.voltages().peak; }
+    static void setSidechain(FetCompressor& c, double c1, double c2, double peak)
+    {
+        c.sidechain.setVoltages({c1, c2, peak});
+    }
+    static void moveStateToKnob(FetCompressor& c, double from, double to) { c.moveStateToKnob(from, to); }
+
+    static double deviationSeconds(const FetCompressor& c) { return c.deviationSeconds; }
+    static double correctionDb(const FetCompressor& c, int point) { return c.models.correctionDb[point]; }
+    static void setModelSidechain(FetCompressor& c, int point, double c1, double c2, double peak)
+    {
+        c.models.vC1[point] = c1;
+        c.models.vC2[point] = c2;
+        c.models.peakV[point] = peak;
+    }
+};
