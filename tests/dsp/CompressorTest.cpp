@@ -161,11 +161,11 @@ TEST(FetCompressor, BypassDelaysBySixAndContinuesFromProcessedBlock)
 
 TEST(FetCompressor, FastPowerMatchesStdPow)
 {
-    EXPECT_EQ(FetCompressor::fastPow(1.0), 1.0);
+    EXPECT_EQ(KnobPointModels::fastPow(1.0), 1.0);
     for (double x = 1e-3; x <= 1e3; x *= 1.0137)
     {
         const double expected = std::pow(x, 1.062);
-        ASSERT_NEAR(FetCompressor::fastPow(x) / expected, 1.0, 1e-6) << x;
+        ASSERT_NEAR(KnobPointModels::fastPow(x) / expected, 1.0, 1e-6) << x;
     }
 }
 

@@ -2,7 +2,24 @@
 
 #include "dsp/FetCompressor.h"
 
-// The compressor's state that the tests read and set beyond its public operations.
+// The state that the tests read and set inside the compressor beyond its public operations.
+struct KnobPointModels::TestAccess
+{
+    static double correctionDb(const KnobPointModels& m, int point) { return m.fields.correctionDb[point]; }
+    static void setSidechain(KnobPointModels& m, int point, double c1, double c2, double peak)
+    {
+        m.fields.vC1[point] = c1;
+        m.fields.vC2[point] = c2;
+        m.fields.peakV[point] = peak;
+    }
+};
+
+struct LoudnessHold::TestAccess
+{
+    static const KnobPointModels& models(const LoudnessHold& h) { return h.models; }
+    static KnobPointModels& models(LoudnessHold& h) { return h.models; }
+};
+
 struct FetCompressor::TestAccess
 {
     static float grDb(const FetCompressor& c) { return c.grDb; }
@@ -24,12 +41,17 @@ struct FetCompressor::TestAccess
     }
     static void moveStateToKnob(FetCompressor& c, double from, double to) { c.moveStateToKnob(from, to); }
 
-    static double deviationSeconds(const FetCompressor& c) { return c.deviationSeconds; }
-    static double correctionDb(const FetCompressor& c, int point) { return c.models.correctionDb[point]; }
+    static double deviationSeconds(const FetCompressor& c)
+    {
+        return c.loudness.partLevel().deviationSeconds();
+    }
+    static double correctionDb(const FetCompressor& c, int point)
+    {
+        return KnobPointModels::TestAccess::correctionDb(LoudnessHold::TestAccess::models(c.loudness), point);
+    }
     static void setModelSidechain(FetCompressor& c, int point, double c1, double c2, double peak)
     {
-        c.models.vC1[point] = c1;
-        c.models.vC2[point] = c2;
-        c.models.peakV[point] = peak;
+        KnobPointModels::TestAccess::setSidechain(LoudnessHold::TestAccess::models(c.loudness), point, c1, c2,
+                                                  peak);
     }
 };
