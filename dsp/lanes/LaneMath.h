@@ -1,17 +1,30 @@
 #pragma once
 
-// The compressor's per-sample code is written once on a lane set (ScalarLanes.h, Sse2Lanes.h, ...)
-// and compiled once per instruction set, each in a source file of its own (FetCompressorScalar.cpp,
-// ...Sse2, ...Avx2, ...Neon). A file whose instruction set needs it defines WUMP_KERNEL_BEGIN and
-// WUMP_KERNEL_END as a target region, after its lanes header and before any other header of dsp/;
-// each header puts only its lane-set code between the two, so that everything else it defines
-// stays compiled for the baseline in every file.
+// The compressor's per-sample code is written once on a lane set and compiled once per instruction
+// set, each in a source file of its own (FetCompressorScalar.cpp, ...Sse2, ...Avx2, ...Neon). A file
+// whose instruction set needs it defines WUMP_KERNEL_BEGIN and WUMP_KERNEL_END as a target region,
+// after its lanes header and before any other header of dsp/; each header puts only its lane-set
+// code between the two, so that everything else it defines stays compiled for the baseline in every
+// file.
 //
 // Everything inside a region is a template on the lane set itself, never on a vector type alone
 // (the AVX2 set's two-lane type is SSE2's), so that no inline function compiled for one instruction
 // set can stand in for the same function compiled for another. For the same reason that code calls
 // no function template of the standard library. Qualified names such as lanes::shiftLeftBits see
 // only what was declared before the header that uses them: hence the lanes header first.
+//
+// A lane set (lanes::Scalar, Sse2, Avx2, Neon) names D2 and D4, two and four doubles with the
+// operations of ScalarLanes.h, each giving exactly the plain set's bits, and says
+// - pairRegisters: whether two lanes are one register (else two-lane work costs what two scalars
+//   do, and more);
+// - threeOperands: whether a result may go to a third register (else it overwrites an operand, and
+//   keeping both takes a copy);
+// - fusedProducts: whether its scalar maths may form exact products with fused multiply-adds;
+// - speculativeRelease: whether the sidechain's four sub-steps are first worked out as if all
+//   released, then checked (its D4 then needs laneBits, evenLanes and oddLanes);
+// - minMaxClamp: whether a clamp takes min and max rather than comparisons and selects.
+// The last two, and the release step on a lane pair, only change the speed; bench/README.md says
+// which set takes which and why.
 
 #include "base/Compiler.h"
 #include "dsp/FastMath.h"
