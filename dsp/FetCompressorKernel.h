@@ -68,8 +68,8 @@ template <class LaneSet> struct FetCompressor::Kernel
 #endif
     }
 
-    // Both channels' input samples (lane 1 is +0 in mono, which adds nothing to a sum of squares);
-    // a non-finite sample is not tested for and goes through its channel's filters.
+    // Both channels' input samples, a non-finite one as 0 (lane 1 is +0 in mono, which adds nothing
+    // to a sum of squares).
     template <int nc> static WUMP_ALWAYS_INLINE D2 input(float* const* ch, int i) noexcept
     {
         return D2::set(fetcircuit::sanitised(ch[0][i]), nc >= 2 ? fetcircuit::sanitised(ch[1][i]) : 0.0);
@@ -127,6 +127,42 @@ template <class LaneSet> struct FetCompressor::Kernel
         return nc >= 2 ? M::larger(peak.lane0(), peak.lane1()) : peak.lane0();
     }
 
+    // The FET stage and the shared sidechain on a sample's four sub-samples in place, the detector
+    // reading the stage's output of the sub-step before (of the previous sample for the first),
+    // the knob-point models' four phases beside them. Returns the last sub-step's control value.
+    template <int nc, bool pairedRelease>
+    static WUMP_ALWAYS_INLINE double subSteps(FetCompressor& c, const Fet& fet,
+                                              const KnobPointModels::Inputs& in, D2 (&sub)[4],
+                                              D2& det) noexcept
+    {
+        auto detectorLevel = [](D2 d) noexcept
+        {
+            const double d0 = d.lane0();
+            return nc >= 2 ? (d0 > d.lane1() ? d0 : d.lane1()) : d0;
+        };
+        double rho = fet.rest();
+        Sidechain::Voltages sc = c.sidechain.voltages();
+        int k = 0;
+        if constexpr (LaneSet::speculativeRelease)
+            k = releasedSubSteps<nc, pairedRelease>(c, fet, in, sub, det, sc, rho);
+        for (; k < 4; ++k)
+        {
+            // The model groups are independent of the sidechain: spread between the sub-steps, the
+            // processor overlaps the two long dependency chains.
+            if constexpr (!LaneSet::speculativeRelease)
+                c.loudness.runModels<LaneSet>(in, k);
+            c.sidechain.step<LaneSet, pairedRelease>(detectorLevel(det), sc);
+            rho = fet.control(sc.c1 + sc.peak);
+            // The detector from the stage's output in registers, not from the stored sub-sample:
+            // the compiler may store the pair as one and read it back, on the sidechain's path.
+            const D2 out = fet.shape(sub[k], rho);
+            sub[k] = out;
+            det = abs(out);
+        }
+        c.sidechain.setVoltages(sc);
+        return rho;
+    }
+
     // Nearly always the whole sample releases. Then the voltages of all four sub-steps follow from
     // the state alone, and the four powers and FET stages can run side by side instead of one after
     // another. The drives, from each sub-step's FET output, then show how far that held: the
@@ -180,39 +216,6 @@ template <class LaneSet> struct FetCompressor::Kernel
             det = abs(outs[k - 1]);
         }
         return k;
-    }
-
-    // The FET stage and the shared sidechain on a sample's four sub-samples in place, the detector
-    // reading the stage's output of the sub-step before (of the previous sample for the first),
-    // the knob-point models' four phases beside them. Returns the last sub-step's control value.
-    template <int nc, bool pairedRelease>
-    static WUMP_ALWAYS_INLINE double subSteps(FetCompressor& c, const Fet& fet,
-                                              const KnobPointModels::Inputs& in, D2 (&sub)[4],
-                                              D2& det) noexcept
-    {
-        auto detectorLevel = [](D2 d) noexcept
-        {
-            const double d0 = d.lane0();
-            return nc >= 2 ? (d0 > d.lane1() ? d0 : d.lane1()) : d0;
-        };
-        double rho = fet.rest();
-        Sidechain::Voltages sc = c.sidechain.voltages();
-        int k = 0;
-        if constexpr (LaneSet::speculativeRelease)
-            k = releasedSubSteps<nc, pairedRelease>(c, fet, in, sub, det, sc, rho);
-        for (; k < 4; ++k)
-        {
-            // The model groups are independent of the sidechain: spread between the sub-steps, the
-            // processor overlaps the two long dependency chains.
-            if constexpr (!LaneSet::speculativeRelease)
-                c.loudness.runModels<LaneSet>(in, k);
-            c.sidechain.step<LaneSet, pairedRelease>(detectorLevel(det), sc);
-            rho = fet.control(sc.c1 + sc.peak);
-            sub[k] = fet.shape(sub[k], rho);
-            det = abs(sub[k]);
-        }
-        c.sidechain.setVoltages(sc);
-        return rho;
     }
 
     // The block's largest gain reduction in dB, and the last sample's. The logarithm only where it
