@@ -74,8 +74,8 @@ void KnobPointModels::reset() noexcept
 
 KnobPointModels::Shift KnobPointModels::shift(double a, double b) const noexcept
 {
-    a = limit(a, 0.0, 100.0);
-    b = limit(b, 0.0, 100.0);
+    a = limit(a, WumpFacts::knobMin, WumpFacts::knobMax);
+    b = limit(b, WumpFacts::knobMin, WumpFacts::knobMax);
     int ia, ib;
     double fa, fb;
     knobSegment(a, ia, fa);

@@ -3,6 +3,7 @@
 #include "base/Compiler.h"
 #include "dsp/FetCircuit.h"
 #include "dsp/KnobMapping.h"
+#include "dsp/WumpFacts.h"
 #include "dsp/lanes/LaneMath.h"
 #include "dsp/lanes/Pair.h"
 
@@ -62,7 +63,7 @@ public:
     {
         if (WUMP_UNLIKELY(!(knob == correctionKnob)))
         {
-            const double k = fetcircuit::limit(knob, 0.0, 100.0);
+            const double k = fetcircuit::limit(knob, WumpFacts::knobMin, WumpFacts::knobMax);
             int i;
             double f;
             fetcircuit::knobSegment(k, i, f);
