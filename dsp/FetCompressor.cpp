@@ -2,326 +2,46 @@
 
 #include "base/SimdDispatch.h"
 #include "dsp/FastMath.h"
-#include "dsp/FetCircuit.h"
+#include "dsp/lanes/ScalarLanes.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
-#include <limits>
 
-using namespace fetcircuit;
-
-FetCompressor::FetCompressor() : threshold2Ratio(FastMath::pow(10.0, 0.4))
-{
-    for (int p = 0; p < modelLanes; ++p)
-    {
-        models.scGain[p] = models.threshold[p] = models.threshold2[p] = 1.0;
-        models.knee[p] = models.knee2[p] = 0.329;
-        models.inGain[p] = models.outScale[p] = models.driveGain[p] = 0.0;
-        models.chargeC1C1[p] = models.releaseC1C1[p] = models.chargeC1C2[p] = models.releaseC1C2[p] = 0.0;
-        models.chargeC2C1[p] = models.releaseC2C1[p] = models.chargeC2C2[p] = models.releaseC2C2[p] = 0.0;
-        models.chargeC1Drive[p] = models.chargeC2Drive[p] = 0.0;
-        models.vC1[p] = models.vC2[p] = models.peakV[p] = models.outPeak[p] = 0.0;
-        models.outPower[p] = models.outPowerSlow[p] = models.correctionDb[p] = 0.0;
-    }
-    refreshTimingSteps();
-}
-
-void FetCompressor::refreshTimingSteps() noexcept
-{
-    const double h = dtOs / 2.0;
-    const double g = 1.0 / couplingOhms;
-    const double m = g / c1Farads;
-    const double o = -(g / c2Farads) * h;
-    timingHM = h * m;
-    timingHG2 = h * (g / c2Farads);
-    timingOnePlusO = 1.0 + o;
-    timingOneMinusO = 1.0 - o;
-    timingA12 = -h * m;
-    timingA21 = -h * (g / c2Farads);
-    for (TimingStep* step : {&releaseStep, &chargeStep})
-    {
-        const double Ga = step == &chargeStep ? attackSiemens : 0.0;
-        const double f = -(1.0 / releaseOhms + Ga + g) / c1Farads * h;
-        step->ga = Ga;
-        step->onePlusF = 1.0 + f;
-        step->oneMinusF = 1.0 - f;
-        step->det = (1.0 - f) * (1.0 - o) - timingA12 * timingA21;
-    }
-    releaseLanes.fromC1 = {{releaseStep.onePlusF, timingHG2}};
-    releaseLanes.fromC2 = {{timingHM, timingOnePlusO}};
-    releaseLanes.own = {{timingOneMinusO, releaseStep.oneMinusF}};
-    releaseLanes.other = {{timingA12, timingA21}};
-    releaseLanes.det = {{releaseStep.det, releaseStep.det}};
-}
+// Outside the per-sample loop the plain lanes serve: every lane set gives the same bits.
+using Plain = lanes::Scalar;
 
 void FetCompressor::prepare(double fs, int channels)
 {
     sampleRate = fs > 0.0 ? fs : 44100.0;
     numChannels = std::clamp(channels, 1, 2);
 
-    dtOs = 1.0 / (4.0 * sampleRate);
-    rho0 = FastMath::pow(10.0, 0.2) - 1.0;
-    fetCurve = (1.0 + rho0) * 0.002 / (0.1 / (1.0 + rho0));
-    peakAttackOs = -FastMath::expm1(-dtOs / 0.00025);
-    peakReleaseOs = FastMath::exp(-4.0 * dtOs);
-    dcPole = FastMath::exp(-2.0 * pi * 5.0 / sampleRate);
-
-    rampSteps = (int32_t) std::max(1L, std::lround(0.05 * sampleRate));
-
-    windowLength = (int32_t) std::max(1L, std::lround(0.05 * sampleRate));
-    followCoef = 1.0 - FastMath::exp(-1.0 / (0.5 * sampleRate));
-    windowSum = 0.0;
-    windowCount = 0;
-
-    dt = 1.0 / sampleRate;
-    peakAttack = 1.0 - FastMath::exp(-dt / 0.00025);
-    peakRelease = FastMath::exp(-4.0 * dt);
-    slowAlpha = 0.125 * dt;
-    slowerAlpha = dt / 2.5;
-    kPowerCoef = 1.0 - FastMath::exp(-dt / 0.05);
-    gate = 1e-6;
-
-    {
-        const double K = FastMath::tan(pi * 1681.974450955533 / sampleRate);
-        const double Q = 0.7071752369554196;
-        const double Vh = FastMath::pow(10.0, 0.19999219269866736);
-        const double Vb = FastMath::pow(Vh, 0.4996667741545416);
-        const double a0 = 1.0 + K / Q + K * K;
-        kStage1[0] = (Vh + Vb * K / Q + K * K) / a0;
-        kStage1[1] = 2.0 * (K * K - Vh) / a0;
-        kStage1[2] = (Vh - Vb * K / Q + K * K) / a0;
-        kStage1[3] = 2.0 * (K * K - 1.0) / a0;
-        kStage1[4] = (1.0 - K / Q + K * K) / a0;
-    }
-    {
-        const double K = FastMath::tan(pi * 38.13547087602444 / sampleRate);
-        const double Q = 0.5003270373238773;
-        const double a0 = 1.0 + K / Q + K * K;
-        kStage2[0] = 1.0;
-        kStage2[1] = -2.0;
-        kStage2[2] = 1.0;
-        kStage2[3] = 2.0 * (K * K - 1.0) / a0;
-        kStage2[4] = (1.0 - K / Q + K * K) / a0;
-    }
-    for (size_t i = 0; i < kStage1.size(); ++i)
-    {
-        kStage1Lanes[i] = {{kStage1[i], kStage1[i]}};
-        kStage2Lanes[i] = {{kStage2[i], kStage2[i]}};
-    }
-
-    for (int p = 0; p < modelLanes; ++p)
-    {
-        // The idle twelfth lane copies the last point so that it computes nothing unusual.
-        const int point = std::min(p, numKnobPoints - 1);
-        const KnobSettings s = settingsFor(10.0 * point, -24.0);
-        models.scGain[p] = s.sidechainOhms / 10000.0 + 1.0;
-        models.threshold[p] = FastMath::pow(models.scGain[p], 0.416);
-        models.threshold2[p] = threshold2Ratio * models.threshold[p];
-        models.knee[p] = 0.329 * models.threshold[p];
-        models.knee2[p] = 0.329 * models.threshold2[p];
-        models.driveGain[p] = FastMath::pow(10.0, s.driveDb / 20.0);
-        models.inGain[p] = models.driveGain[p] * inputGain;
-        models.outScale[p] = (1.0 + rho0) * models.inGain[p];
-
-        const double h = dt / 2.0;
-        const double g = 1.0 / couplingOhms;
-        const double o = -(g / c2Farads) * h;
-        const double a12 = -h * (g / c1Farads);
-        const double a21 = o;
-        for (int charging = 0; charging < 2; ++charging)
-        {
-            const double Ga = charging ? 1.0 / s.attackOhms : 0.0;
-            const double f = -(Ga + 1.0 / s.releaseOhms + g) / c1Farads * h;
-            const double det = (1.0 - f) * (1.0 - o) - a12 * a21;
-            const double c11 = ((1.0 + f) * (1.0 - o) - h * (g / c2Farads) * a12) / det;
-            const double c12 = 2.0 * h * (g / c1Farads) / det;
-            const double c21 = (h * (g / c2Farads) * (1.0 - f) - (1.0 + f) * a21) / det;
-            const double c22 = ((1.0 + o) * (1.0 - f) - h * (g / c1Farads) * a21) / det;
-            if (charging)
-            {
-                models.chargeC1C1[p] = c11;
-                models.chargeC1C2[p] = c12;
-                models.chargeC2C1[p] = c21;
-                models.chargeC2C2[p] = c22;
-                const double F = Ga * dt / c1Farads;
-                models.chargeC1Drive[p] = (1.0 - o) * F / det;
-                models.chargeC2Drive[p] = -a21 * F / det;
-            }
-            else
-            {
-                models.releaseC1C1[p] = c11;
-                models.releaseC1C2[p] = c12;
-                models.releaseC2C1[p] = c21;
-                models.releaseC2C2[p] = c22;
-            }
-        }
-    }
-
-    bypassDelay.fill(0.0f);
-    bypassSized = true;
+    sidechain.prepare(1.0 / (4.0 * sampleRate));
+    fet.prepare();
+    dcBlocker.prepare(sampleRate);
+    ramp.prepare(sampleRate);
+    loudness.prepare(sampleRate, fet.restingControl(), fet.curvature());
+    bypass.prepare();
 
     reset();
 }
 
 void FetCompressor::reset()
 {
-    channels = ChannelStates();
-    vC1 = vC2 = peakV = 0.0;
-    detector = {0.0, 0.0};
-    knob = knobTarget;
-    rampRemaining = 0;
-    knobInitialised = false;
-    bypassDelay.fill(0.0f);
-    bypassWriteIndex = 0;
+    oversampler.reset();
+    dcBlocker.reset();
+    sidechain.reset();
+    ramp.reset();
+    bypass.reset();
     grDb = 0.0f;
+    loudness.reset();
 
-    for (int p = 0; p < modelLanes; ++p)
-        models.vC1[p] = models.vC2[p] = models.peakV[p] = models.outPeak[p] = 0.0;
-    kState = {};
-    kPower = 0.0;
-
-    applySettings(settingsFor(knob, followedLevelDb));
-    correctionCountdown = 0;
-    updateOutputGain();
+    applySettings(settingsFor(ramp.value(), loudness.followedLevelDb()));
+    updateOutputGain<Plain>();
 }
 
-namespace
+void FetCompressor::setKnob(double x)
 {
-// The knob mapping with its powers and logarithm supplied by the caller, so that a caller that
-// remembers earlier results gets exactly the same settings.
-template <typename Pow, typename Log, typename Level>
-KnobSettings mapKnob(double k, double L, Pow&& power, Log&& logarithm, Level&& level)
-{
-    k = limit(k, 0.0, 100.0);
-    const double t = 1.5 * k;
-    KnobSettings s;
-    s.sidechainOhms = t <= 50.0 ? 56000.0 * power(3, 39.285714285714285, t / 50.0)
-                                : 2200000.0 * power(3, 4.545454545454546, (t - 50.0) / 50.0);
-    s.attackOhms = 1000.0 * power(0, 0.22, std::min(t, 50.0) / 50.0);
-    s.releaseOhms = 27000.0 * power(1, 0.5555555555555556, std::max(t - 50.0, 0.0) / 50.0);
-    s.driveDb = 20.0 * logarithm(power(2, s.sidechainOhms / 10000.0 + 1.0, 0.416)) +
-                std::max(t * 12.0 / 100.0 - 7.0, -3.75);
-    s.inputGainDb = limit(-24.0 - L, -12.0, 12.0);
-    s.outputTrimDb = level(k, L) - s.inputGainDb;
-    return s;
-}
-} // namespace
-
-KnobSettings FetCompressor::settingsFor(double k, double L)
-{
-    return mapKnob(
-        k, L, [](int, double x, double y) { return FastMath::pow(x, y); },
-        [](double x) { return FastMath::log10(x); }, FetCompressor::levelTable);
-}
-
-double FetCompressor::cachedPow(int slot, double x, double y) noexcept
-{
-    PowCache& c = powCache[(size_t) slot];
-    if (!(x == c.x && y == c.y))
-    {
-        // A base's logarithm is kept once the base comes again with another power (the threshold's
-        // base moves with every step of a ramp, the others stand still).
-        if (x == c.x && !(x == c.base.x))
-            c.base = FastMath::powBase(x);
-        c.result = x == c.base.x ? FastMath::pow(c.base, y) : FastMath::pow(x, y);
-        c.x = x;
-        c.y = y;
-    }
-    return c.result;
-}
-
-double FetCompressor::cachedLevelTable(double k, double L) noexcept
-{
-    if (!(k == levelCache.knob && L == levelCache.levelDb))
-    {
-        levelCache.knob = k;
-        levelCache.levelDb = L;
-        levelCache.result = levelTable(k, L);
-    }
-    return levelCache.result;
-}
-
-// During a ramp the attack power stands still above knob 33.3 and the release power below it, the
-// threshold's power and the level table are asked for twice per step, and the bases of the sidechain
-// resistance's and the moving time constant's powers stay the same.
-KnobSettings FetCompressor::settingsForCached(double k, double L) noexcept
-{
-    return mapKnob(
-        k, L, [this](int slot, double x, double y) { return cachedPow(slot, x, y); },
-        [this](double x)
-        {
-            if (!(x == logCache.x))
-            {
-                logCache.x = x;
-                logCache.result = FastMath::log10(x);
-            }
-            return logCache.result;
-        },
-        [this](double k, double L) { return cachedLevelTable(k, L); });
-}
-
-double FetCompressor::levelTable(double k, double L)
-{
-    L = limit(L, -36.0, -6.0);
-    k = limit(k, 0.0, 100.0);
-    const double x = k / 5.0;
-    const int c = std::min(19, (int) x);
-    const double fx = x - c;
-    int r = 0;
-    for (double level : {-30.0, -24.0, -18.0, -12.0})
-        if (level < L)
-            ++r;
-    const double fy = (L - (-36.0 + 6.0 * r)) / 6.0;
-    const double* lo = levelRows[r];
-    const double* hi = levelRows[r + 1];
-    return ((1.0 - fx) * lo[c] + fx * lo[c + 1]) * (1.0 - fy) + ((1.0 - fx) * hi[c] + fx * hi[c + 1]) * fy;
-}
-
-void FetCompressor::knobLevelTerms(double k) noexcept
-{
-    k = limit(k, 0.0, 100.0);
-    const double x = k / 5.0;
-    const int c = std::min(19, (int) x);
-    const double fx = x - c;
-    for (int r = 0; r < 6; ++r)
-        knobTerms.level[r] = (1.0 - fx) * levelRows[r][c] + fx * levelRows[r][c + 1];
-}
-
-double FetCompressor::fastPow(double x)
-{
-    uint64_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    int e = (int) ((bits >> 52) & 0x7ff) - 1023;
-    const uint64_t mantissaBits = (bits & 0x000fffffffffffffULL) | 0x3ff0000000000000ULL;
-    double m;
-    std::memcpy(&m, &mantissaBits, sizeof m);
-    if (m > 1.4142135623730951)
-    {
-        m = m * 0.5; // exact, as m / 2
-        e = e + 1;
-    }
-    const double s = (m - 1.0) / (m + 1.0);
-    const double z = s * s;
-    const double log2x =
-        e + s * (2.8853900817779268 +
-                 z * (0.9617966939259756 +
-                      z * (0.5770780163555854 + z * (0.4121985831111324 + z * 0.3205988979753252))));
-    const double y = limit(1.062 * log2x, -1000.0, 1000.0);
-    const double n = std::floor(y);
-    const double f = y - n;
-    const double q =
-        1.0 +
-        f * (0.6931471805599453 +
-             f * (0.2402265069591007 +
-                  f * (0.0555041086648216 +
-                       f * (0.0096181291076285 +
-                            f * (0.0013333558146428 +
-                                 f * (0.0001540353039338 + f * (1.5252733804e-05 + f * 1.321548679e-06)))))));
-    const uint64_t scaleBits = (uint64_t) ((int64_t) n + 1023) << 52;
-    double scale;
-    std::memcpy(&scale, &scaleBits, sizeof scale);
-    return q * scale;
+    if (ramp.set(x))
+        applySettings(settingsFor(ramp.value(), loudness.followedLevelDb()));
 }
 
 void FetCompressor::applySettings(const KnobSettings& s)
@@ -331,151 +51,27 @@ void FetCompressor::applySettings(const KnobSettings& s)
 
 void FetCompressor::installSettings(const KnobSettings& s, bool deferOutputGain) noexcept
 {
-    scGain = s.sidechainOhms / 10000.0 + 1.0;
-    threshold = cachedPow(2, scGain, 0.416);
-    attackSiemens = 1.0 / s.attackOhms;
-    releaseOhms = s.releaseOhms;
-    refreshTimingSteps();
+    const double scGain = s.sidechainOhms / 10000.0 + 1.0;
+    sidechain.setSettings(scGain, mapping.thresholdFor(scGain), 1.0 / s.attackOhms, s.releaseOhms);
     driveGain = FastMath::exp10(s.driveDb / 20.0);
-    setInputGainDb(s.inputGainDb);
-    // Deferred when the output-gain update that follows at once may replace it anyway.
+    setInputGainDb<Plain>(s.inputGainDb);
     outputGainPending = deferOutputGain;
     if (!deferOutputGain)
         outputGain = FastMath::exp10(s.outputTrimDb / 20.0);
-    peakGain = 10001.0;
     outputGainDb = s.outputTrimDb;
     settingsChanged = true;
-    threshold2 = threshold2Ratio * threshold;
-    thresholdKnee = 0.329 * threshold;
-    threshold2Knee = 0.329 * threshold2;
 }
 
-void FetCompressor::setInputGainDb(double d)
+void FetCompressor::moveStateToKnob(double from, double to) noexcept
 {
-    if (!(d == inputGainDb))
-    {
-        inputGainDb = d;
-        inputGain = FastMath::exp10(d / 20.0);
-        refreshModelGains();
-    }
-    preGain = inputGain * driveGain;
+    const KnobPointModels::Shift d = loudness.stateShift(from, to);
+    sidechain.shift({d.c1, d.c2, d.peak});
 }
 
-void FetCompressor::refreshModelGains() noexcept
+void FetCompressor::installPartLevel(double levelDb, double seconds)
 {
-    for (int p = 0; p < modelLanes; ++p)
-    {
-        models.inGain[p] = models.driveGain[p] * inputGain;
-        models.outScale[p] = (1.0 + rho0) * models.inGain[p];
-    }
-}
-
-void FetCompressor::setKnob(double x)
-{
-    x = limit(x, 0.0, 100.0);
-    if (!knobInitialised)
-    {
-        knobInitialised = true;
-        knob = knobTarget = x;
-        rampRemaining = 0;
-        applySettings(settingsFor(x, followedLevelDb));
-        return;
-    }
-    if (x != knobTarget)
-    {
-        knobTarget = x;
-        rampRemaining = rampSteps;
-        knobStep = (x - knob) / rampSteps;
-    }
-}
-
-void FetCompressor::moveStateToKnob(double a, double b)
-{
-    a = limit(a, 0.0, 100.0);
-    b = limit(b, 0.0, 100.0);
-    int ia, ib;
-    double fa, fb;
-    knobSegment(a, ia, fa);
-    knobSegment(b, ib, fb);
-    auto at = [](const double* q, int i, double f) { return q[i] + (q[i + 1] - q[i]) * f; };
-    const double d1 = at(models.vC1, ib, fb) - at(models.vC1, ia, fa);
-    const double d2 = at(models.vC2, ib, fb) - at(models.vC2, ia, fa);
-    const double dp = at(models.peakV, ib, fb) - at(models.peakV, ia, fa);
-    vC1 = std::max(0.0, vC1 + d1);
-    vC2 = std::max(0.0, vC2 + d2);
-    peakV = std::max(0.0, peakV + dp);
-}
-
-void FetCompressor::installPartLevel(double L, double s)
-{
-    partLevelDb = followedLevelDb = L;
-    partPower = FastMath::pow(10.0, L / 10.0);
-    partSeconds = std::min(maxPartSeconds, s);
-    applySettings(settingsFor(knob, L));
-}
-
-void FetCompressor::setModelSidechain(int point, double c1, double c2, double peak) noexcept
-{
-    models.vC1[point] = c1;
-    models.vC2[point] = c2;
-    models.peakV[point] = peak;
-}
-
-void FetCompressor::setSidechain(double c1, double c2, double peak) noexcept
-{
-    vC1 = c1;
-    vC2 = c2;
-    peakV = peak;
-}
-
-void FetCompressor::closeWindow() noexcept
-{
-    const double ms = windowSum / windowCount;
-    const double Lw = 10.0 * FastMath::log10(ms + 1e-30);
-    windowSum = 0.0;
-    windowCount = 0;
-    if (!(Lw > -60.0))
-        return;
-    windowPower = windowPower <= 0.0 ? ms : windowPower + (ms - windowPower) * 0.05;
-    const double Ls = 10.0 * FastMath::log10(windowPower + 1e-30);
-    if (partSeconds > 0.0 && std::abs(Ls - partLevelDb) > 6.0)
-        deviationWindows += 1;
-    else
-        deviationWindows = std::max(0, deviationWindows - 1);
-    deviationSeconds = 0.05 * deviationWindows;
-    if (deviationWindows >= 60)
-    {
-        partPower = windowPower;
-        partSeconds = 0.05;
-        partLevelDb = Ls;
-        deviationWindows = 0;
-        deviationSeconds = 0.0;
-    }
-    if (partSeconds <= 0.0 || Lw > partLevelDb - 20.0)
-    {
-        const double m = std::min(maxPartSeconds, partSeconds + 0.05);
-        partSeconds = m;
-        partPower += (ms - partPower) * (0.05 / m);
-        partLevelDb = 10.0 * FastMath::log10(partPower + 1e-30);
-    }
-}
-
-void FetCompressor::updateOutputGain()
-{
-    const double k = limit(knob, 0.0, 100.0);
-    int i;
-    double f;
-    knobSegment(k, i, f);
-    const double lo = models.correctionDb[i];
-    const double hi = models.correctionDb[i + 1];
-    const double c = limit(lo + (hi - lo) * f, -12.0, 12.0);
-    const double g = levelTable(knob, followedLevelDb) - inputGainDb + c;
-    if (g != outputGainDb)
-    {
-        outputGainDb = g;
-        outputGain = FastMath::exp10(g / 20.0);
-        outputGainPending = false;
-    }
+    loudness.installPartLevel(levelDb, seconds);
+    applySettings(settingsFor(ramp.value(), levelDb));
 }
 
 void FetCompressor::process(float* const* ch, int n, int N)
@@ -510,31 +106,11 @@ void FetCompressor::process(float* const* ch, int n, int N)
 
 void FetCompressor::feedBypassDelay(const float* const* ch, int n, int N)
 {
-    if (ch == nullptr || N < 1 || !bypassSized)
-        return;
-    const int nc = std::min(n, 2);
-    for (int i = 0; i < N; ++i)
-    {
-        for (int j = 0; j < nc; ++j)
-            bypassDelay[(size_t) (j * bypassLength + bypassWriteIndex)] = ch[j][i];
-        bypassWriteIndex = (bypassWriteIndex + 1) % bypassLength;
-    }
+    bypass.feed(ch, n, N);
 }
 
 void FetCompressor::processBypassed(float* const* ch, int n, int N)
 {
-    if (ch == nullptr || N < 1 || !bypassSized)
-        return;
-    const int nc = std::min(n, 2);
-    for (int i = 0; i < N; ++i)
-    {
-        const int r = (bypassWriteIndex + 1) % bypassLength;
-        for (int j = 0; j < nc; ++j)
-        {
-            bypassDelay[(size_t) (j * bypassLength + bypassWriteIndex)] = ch[j][i];
-            ch[j][i] = bypassDelay[(size_t) (j * bypassLength + r)];
-        }
-        bypassWriteIndex = r;
-    }
-    grDb = 0.0f;
+    if (bypass.process(ch, n, N))
+        grDb = 0.0f;
 }

@@ -1,12 +1,19 @@
 #pragma once
 
-#include "dsp/FastMath.h"
+#include "dsp/BypassDelay.h"
+#include "dsp/DcBlocker.h"
+#include "dsp/FetStage.h"
+#include "dsp/KnobMapping.h"
+#include "dsp/KnobPointModels.h"
+#include "dsp/KnobRamp.h"
 #include "dsp/KnobSettings.h"
+#include "dsp/LoudnessHold.h"
+#include "dsp/Oversampler.h"
+#include "dsp/PartLevelLearner.h"
+#include "dsp/Sidechain.h"
+#include "dsp/lanes/LaneMath.h"
 
-#include <array>
-#include <cstddef>
 #include <cstdint>
-#include <limits>
 
 // A component-level FET compressor with one knob and loudness compensation: 4x oversampled FET
 // stage, shared (stereo-linked) sidechain with soft knee, diode-fed two-capacitor timing network,
@@ -15,12 +22,8 @@
 class FetCompressor
 {
 public:
-    static constexpr int numKnobPoints = 11;
-    static constexpr int bypassLength = 7;
-    // The learner's memory: its level is the mean of this much programme, weighted to the latest.
-    static constexpr double maxPartSeconds = 10.0;
-
-    FetCompressor();
+    static constexpr int numKnobPoints = KnobPointModels::count;
+    static constexpr double maxPartSeconds = PartLevelLearner::maxSeconds;
 
     void prepare(double sampleRate, int channels);
     void reset();
@@ -31,45 +34,24 @@ public:
     void feedBypassDelay(const float* const* channels, int numChannels, int numSamples);
 
     void applySettings(const KnobSettings& s);
-    void setInputGainDb(double dB);
-    void moveStateToKnob(double oldKnob, double newKnob);
 
     // Installs a part level that was saved with a project: the follower starts there at once.
     void installPartLevel(double levelDb, double seconds);
 
-    static KnobSettings settingsFor(double knob, double levelDb);
-    static double levelTable(double knob, double levelDb);
-    // x^1.062 for x > 0, from the bits of x and two short polynomials.
-    static double fastPow(double x);
+    static KnobSettings settingsFor(double knob, double levelDb)
+    {
+        return KnobMapping::settingsFor(knob, levelDb);
+    }
+    static double levelTable(double knob, double levelDb) { return KnobMapping::levelTable(knob, levelDb); }
 
-    double getPartLevelDb() const noexcept { return partLevelDb; }
-    double getPartSeconds() const noexcept { return partSeconds; }
-    double getFollowedLevelDb() const noexcept { return followedLevelDb; }
-    double getInputGainDb() const noexcept { return inputGainDb; }
-    double getOutputGainDb() const noexcept { return outputGainDb; }
-    double getOutputGain() const noexcept { return outputGain; }
-    double getPreGain() const noexcept { return preGain; }
+    double getPartLevelDb() const noexcept { return loudness.partLevel().partLevelDb(); }
+    double getPartSeconds() const noexcept { return loudness.partLevel().partSeconds(); }
+    double getInputGainDb() const noexcept { return loudness.inputGainDb(); }
+    // The largest gain reduction in dB of the last block that had samples.
     float getBlockMaxGrDb() const noexcept { return blockMaxGrDb; }
-    float getGrDb() const noexcept { return grDb; }
-    double getKnob() const noexcept { return knob; }
-    double getKnobTarget() const noexcept { return knobTarget; }
-    int getRampRemaining() const noexcept { return rampRemaining; }
-    int getRampSteps() const noexcept { return rampSteps; }
-    double getSampleRate() const noexcept { return sampleRate; }
-    int getNumChannels() const noexcept { return numChannels; }
-    double getRho0() const noexcept { return rho0; }
-    double getVC1() const noexcept { return vC1; }
-    double getVC2() const noexcept { return vC2; }
-    double getPeakV() const noexcept { return peakV; }
-    double getDeviationSeconds() const noexcept { return deviationSeconds; }
-    double getCorrectionDb(int point) const noexcept { return models.correctionDb[point]; }
-    double getModelVC1(int point) const noexcept { return models.vC1[point]; }
-    double getModelVC2(int point) const noexcept { return models.vC2[point]; }
-    double getModelPeakV(int point) const noexcept { return models.peakV[point]; }
 
-    // Test access to the model sidechain voltages that moveStateToKnob interpolates.
-    void setModelSidechain(int point, double c1, double c2, double peak) noexcept;
-    void setSidechain(double c1, double c2, double peak) noexcept;
+    // What the tests read and set inside, defined with them.
+    struct TestAccess;
 
 private:
     // The per-sample loop on one instruction set's vector lanes (FetCompressorKernel.h); every set
@@ -80,193 +62,57 @@ private:
     void processAvx2(float* const* channels, int numChannels, int numSamples) noexcept;
     void processNeon(float* const* channels, int numChannels, int numSamples) noexcept;
 
-    // Both channels side by side (lane 0, lane 1; lane 1 idles in mono), so that their identical
-    // filter chains run as one.
-    struct alignas(16) Lanes
-    {
-        double v[2] = {0.0, 0.0};
-    };
-
-    // Section k of both allpass branches of a half-band pair: branch 0's two channels, then branch
-    // 1's, so that four lanes run both branches as one.
-    struct alignas(32) SectionPair
-    {
-        double x[4] = {0.0, 0.0, 0.0, 0.0}, y[4] = {0.0, 0.0, 0.0, 0.0};
-    };
-
-    // Polyphase half-band pair: two allpass branches of N first-order sections each.
-    template <std::size_t N> struct HalfBandStage
-    {
-        std::array<SectionPair, N> sections{};
-        Lanes held{};
-    };
-
-    struct ChannelStates
-    {
-        HalfBandStage<4> up1, down1;
-        HalfBandStage<2> up2a, up2b, down2a, down2b;
-        Lanes dcIn{}, dcOut{};
-    };
-
-    // The eleven knob-point models, one lane each (plus one idle lane), field by field.
-    static constexpr int modelLanes = 12;
-    struct alignas(32) KnobPointModels
-    {
-        double scGain[modelLanes], threshold[modelLanes], threshold2[modelLanes];
-        double inGain[modelLanes], outScale[modelLanes], driveGain[modelLanes];
-        double knee[modelLanes], knee2[modelLanes];
-        double chargeC1C1[modelLanes], releaseC1C1[modelLanes], chargeC1C2[modelLanes],
-            releaseC1C2[modelLanes];
-        double chargeC2C1[modelLanes], releaseC2C1[modelLanes], chargeC2C2[modelLanes],
-            releaseC2C2[modelLanes];
-        double chargeC1Drive[modelLanes], chargeC2Drive[modelLanes];
-        double vC1[modelLanes], vC2[modelLanes], peakV[modelLanes];
-        double outPeak[modelLanes];
-        double outPower[modelLanes], outPowerSlow[modelLanes];
-        double correctionDb[modelLanes];
-    };
-
-    // The timing network's step for one conductance, with everything that only the settings change.
-    struct TimingStep
-    {
-        double ga = 0.0, onePlusF = 1.0, oneMinusF = 1.0, det = 1.0;
-    };
-
-    void refreshTimingSteps() noexcept;
+    // deferOutputGain: the output-gain update that follows at once may replace the settings' own.
     void installSettings(const KnobSettings& s, bool deferOutputGain) noexcept;
-    KnobSettings settingsForCached(double knob, double levelDb) noexcept;
-    double cachedPow(int slot, double x, double y) noexcept;
-    double cachedLevelTable(double knob, double levelDb) noexcept;
-    struct ModelInputs
-    {
-        double a, sum;
-        bool active;
-        double alpha, beta;
-    };
-    struct SidechainState
-    {
-        double c1, c2, peak;
-    };
-    // The learner's work at the end of each 50 ms window.
-    void closeWindow() noexcept;
-    void updateOutputGain();
-    void refreshModelGains() noexcept;
-    // levelTable's first step, the six rows interpolated at the knob (the kernel takes the second,
-    // between two rows at the level, with the same operations).
-    void knobLevelTerms(double knob) noexcept;
+    template <class LaneSet> void setInputGainDb(double dB) noexcept;
+    // Moves the sidechain's voltages as far as the models' differ between the two knob positions, so
+    // that the gain reduction follows the knob without creeping.
+    void moveStateToKnob(double fromKnob, double toKnob) noexcept;
+    // The table's level change at the knob and level, less the input trim, plus the correction.
+    template <class LaneSet> void updateOutputGain() noexcept;
 
     double sampleRate = 44100.0;
-    double dtOs = 1.0 / (4.0 * 44100.0);
     int32_t numChannels = 2;
-    double rho0 = 0.0;
-    double fetCurve = 1.0;
-    double releaseOhms = 27000.0;
-    double peakAttackOs = 0.0;
-    double peakReleaseOs = 0.0;
-    double dcPole = 0.0;
-    ChannelStates channels{};
-    double vC1 = 0.0, vC2 = 0.0, peakV = 0.0;
-    std::array<double, 2> detector{};
-    double scGain = 1.0;
-    double threshold = 1.0;
-    double attackSiemens = 0.001;
+    Oversampler oversampler;
+    DcBlocker dcBlocker;
+    Sidechain sidechain;
+    FetStage fet;
+    // The input trim times the drive, applied to every input sample.
     double preGain = 1.0;
     double outputGain = 1.0;
-    double peakGain = 1.0;
-    double threshold2 = 1.0;
-    // The soft knees' half widths (0.329 times the thresholds) and 10^0.4, kept for the sample loop.
-    double thresholdKnee = 0.329, threshold2Knee = 0.329;
-    double threshold2Ratio;
     double driveGain = 1.0;
-    double inputGain = 1.0;
-    double inputGainDb = 0.0;
-
-    double knob = 35.0;
-    double knobTarget = 35.0;
-    double knobStep = 0.0;
-    int32_t rampRemaining = 0;
-    int32_t rampSteps = 1;
-    bool knobInitialised = false;
-
-    double partLevelDb = -24.0;
-    double followedLevelDb = -24.0;
-    double followCoef = 0.0;
-    double partPower = 0.003981071705534972; // 10^-2.4
-    double partSeconds = 0.0;
-    double windowSum = 0.0;
-    double windowPower = 0.0;
-    double deviationSeconds = 0.0;
-    // Deviating windows counted whole, so that the sixtieth triggers the relearn exactly.
-    int32_t deviationWindows = 0;
-    int32_t windowLength = 2205;
-    int32_t windowCount = 0;
-    bool learning = true;
-
-    std::array<float, 2 * bypassLength> bypassDelay{};
-    bool bypassSized = false;
-    int32_t bypassWriteIndex = 0;
-
-    KnobPointModels models{};
-    // Values handed from one model phase to the next within a sample.
-    struct alignas(32) ModelScratch
-    {
-        double v[modelLanes], n[modelLanes], f[modelLanes], rho[modelLanes];
-    } modelScratch{};
-    TimingStep releaseStep, chargeStep;
-    // The release step's weights as lane pairs for C1 (lane 0) and C2 (lane 1).
-    struct
-    {
-        Lanes fromC1, fromC2, own, other, det;
-    } releaseLanes;
-    double timingHM = 0.0, timingHG2 = 0.0, timingOnePlusO = 1.0, timingOneMinusO = 1.0;
-    double timingA12 = 0.0, timingA21 = 0.0;
-    std::array<double, 5> kStage1{{1.0, 0.0, 0.0, 0.0, 0.0}};
-    std::array<double, 5> kStage2{{1.0, 0.0, 0.0, 0.0, 0.0}};
-    // The same coefficients twice each, one per channel's lane.
-    std::array<Lanes, 5> kStage1Lanes{{{{1.0, 1.0}}, {}, {}, {}, {}}};
-    std::array<Lanes, 5> kStage2Lanes{{{{1.0, 1.0}}, {}, {}, {}, {}}};
-    // The K-weighting's four state values, both channels of each side by side.
-    std::array<Lanes, 4> kState{};
-    double dt = 1.0 / 44100.0;
-    double peakAttack = 0.0;
-    double peakRelease = 0.0;
-    double slowAlpha = 0.0;
-    double slowerAlpha = 0.0;
-    double kPowerCoef = 0.0;
-    double gate = 1e-6;
-    double kPower = 0.0;
-    double inPower = 0.0, inPowerSlow = 0.0;
-    double warmUpSeconds = 0.4;
-
-    // Powers, a logarithm and the level table of the knob mapping with the exact arguments they were
-    // computed for; a power also keeps its base's logarithm, since some bases never change.
-    struct PowCache
-    {
-        double x = std::numeric_limits<double>::quiet_NaN(), y = 0.0, result = 0.0;
-        FastMath::PowBase base; // that of 0 until another is asked for
-    };
-    std::array<PowCache, 4> powCache{};
-    struct
-    {
-        double x = std::numeric_limits<double>::quiet_NaN(), result = 0.0;
-    } logCache;
-    struct
-    {
-        double knob = std::numeric_limits<double>::quiet_NaN(), levelDb = 0.0, result = 0.0;
-    } levelCache;
-    bool outputGainPending = false;
-    // What the output gain takes from the knob alone, and the knob it was formed for (NaN: none).
-    struct
-    {
-        double levelKnob = std::numeric_limits<double>::quiet_NaN();
-        double correctionKnob = std::numeric_limits<double>::quiet_NaN();
-        double level[6] = {};
-        double correction = 0.0;
-    } knobTerms;
-
+    KnobRamp ramp;
+    KnobMapping mapping;
+    LoudnessHold loudness;
+    BypassDelay bypass;
     double outputGainDb = 0.0;
-    int32_t correctionCountdown = 0;
+    // outputGain waits for outputGainDb.
+    bool outputGainPending = false;
+    // Set when the settings or the input trim changed; taken once per sample.
     bool settingsChanged = false;
     float grDb = 0.0f;
     float blockMaxGrDb = 0.0f;
 };
+
+WUMP_KERNEL_BEGIN
+
+template <class LaneSet> WUMP_ALWAYS_INLINE void FetCompressor::setInputGainDb(double dB) noexcept
+{
+    loudness.setInputGainDb<LaneSet>(dB);
+    preGain = loudness.inputGain() * driveGain;
+}
+
+template <class LaneSet> WUMP_ALWAYS_INLINE void FetCompressor::updateOutputGain() noexcept
+{
+    const double knob = ramp.value();
+    const double level = mapping.outputTable(knob, loudness.followedLevelDb(), ramp.ramping());
+    const double g = level - loudness.inputGainDb() + loudness.correctionAt(knob);
+    if (g != outputGainDb)
+    {
+        outputGainDb = g;
+        outputGain = LaneMath<LaneSet>::exp10(g / 20.0);
+        outputGainPending = false;
+    }
+}
+
+WUMP_KERNEL_END

@@ -128,21 +128,14 @@ template <int n> WUMP_ALWAYS_INLINE Avx2D4 shiftLeftBits(Avx2D4 x) noexcept
 
 WUMP_AVX2_END
 
-// Two-lane work stays in SSE2 registers (encoded for AVX inside AVX2 code).
+// The AVX2 lane set (its traits: dsp/lanes/LaneMath.h). Two-lane work stays in SSE2 registers
+// (encoded for AVX inside AVX2 code).
 struct Avx2
 {
-    // Whether two lanes are one register (else two-lane work costs what two scalars do, and more).
     static constexpr bool pairRegisters = true;
-    // Whether an operation's result may go to a third register (else it overwrites an operand,
-    // and keeping both takes a copy).
     static constexpr bool threeOperands = true;
-    // Whether this path's scalar maths may form exact products with fused multiply-adds.
     static constexpr bool fusedProducts = true;
-    // Whether the sidechain's four sub-steps are first worked out as if all released, then checked
-    // (measured to pay with AVX2 only; NEON has not been timed, there is no arm64 machine here).
     static constexpr bool speculativeRelease = true;
-    // Whether a clamp takes min and max rather than comparisons and selects (SSE2 measured slower
-    // with them).
     static constexpr bool minMaxClamp = true;
     using D2 = Sse2D2;
     using D4 = Avx2D4;

@@ -93,20 +93,13 @@ template <int n> WUMP_ALWAYS_INLINE NeonD2 shiftLeftBits(NeonD2 x) noexcept
     return {vreinterpretq_f64_u64(vshlq_n_u64(vreinterpretq_u64_f64(x.v), n))};
 }
 
+// The NEON lane set (its traits: dsp/lanes/LaneMath.h).
 struct Neon
 {
-    // Whether two lanes are one register (else two-lane work costs what two scalars do, and more).
     static constexpr bool pairRegisters = true;
-    // Whether an operation's result may go to a third register (else it overwrites an operand,
-    // and keeping both takes a copy).
     static constexpr bool threeOperands = true;
-    // Whether this path's scalar maths may form exact products with fused multiply-adds.
     static constexpr bool fusedProducts = true;
-    // Whether the sidechain's four sub-steps are first worked out as if all released, then checked
-    // (measured to pay with AVX2 only; NEON has not been timed, there is no arm64 machine here).
     static constexpr bool speculativeRelease = false;
-    // Whether a clamp takes min and max rather than comparisons and selects (SSE2 measured slower
-    // with them).
     static constexpr bool minMaxClamp = true;
     using D2 = NeonD2;
     using D4 = Pair<NeonD2>;

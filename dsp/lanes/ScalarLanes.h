@@ -159,20 +159,13 @@ template <int n> WUMP_ALWAYS_INLINE ScalarD2 shiftLeftBits(ScalarD2 x) noexcept
              ScalarD2::fromBits(ScalarD2::toBits(x.v[1]) << n)}};
 }
 
+// The plain lane set (its traits: dsp/lanes/LaneMath.h).
 struct Scalar
 {
-    // Whether two lanes are one register (else two-lane work costs what two scalars do, and more).
     static constexpr bool pairRegisters = false;
-    // Whether an operation's result may go to a third register (else it overwrites an operand,
-    // and keeping both takes a copy).
     static constexpr bool threeOperands = false;
-    // Whether this path's scalar maths may form exact products with fused multiply-adds.
     static constexpr bool fusedProducts = false;
-    // Whether the sidechain's four sub-steps are first worked out as if all released, then checked
-    // (measured to pay with AVX2 only; NEON has not been timed, there is no arm64 machine here).
     static constexpr bool speculativeRelease = false;
-    // Whether a clamp takes min and max rather than comparisons and selects (SSE2 measured slower
-    // with them).
     static constexpr bool minMaxClamp = true;
     using D2 = ScalarD2;
     using D4 = Pair<ScalarD2>;

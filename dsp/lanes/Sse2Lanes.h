@@ -102,20 +102,13 @@ template <int n> WUMP_ALWAYS_INLINE Sse2D2 shiftLeftBits(Sse2D2 x) noexcept
     return {_mm_castsi128_pd(_mm_slli_epi64(_mm_castpd_si128(x.v), n))};
 }
 
+// The SSE2 lane set (its traits: dsp/lanes/LaneMath.h).
 struct Sse2
 {
-    // Whether two lanes are one register (else two-lane work costs what two scalars do, and more).
     static constexpr bool pairRegisters = true;
-    // Whether an operation's result may go to a third register (else it overwrites an operand,
-    // and keeping both takes a copy).
     static constexpr bool threeOperands = false;
-    // Whether this path's scalar maths may form exact products with fused multiply-adds.
     static constexpr bool fusedProducts = false;
-    // Whether the sidechain's four sub-steps are first worked out as if all released, then checked
-    // (measured to pay with AVX2 only; NEON has not been timed, there is no arm64 machine here).
     static constexpr bool speculativeRelease = false;
-    // Whether a clamp takes min and max rather than comparisons and selects (SSE2 measured slower
-    // with them).
     static constexpr bool minMaxClamp = false;
     using D2 = Sse2D2;
     using D4 = Pair<Sse2D2>;

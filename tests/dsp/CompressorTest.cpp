@@ -1,5 +1,6 @@
 #include "base/SimdDispatch.h"
 #include "dsp/FetCompressor.h"
+#include "tests/dsp/FetCompressorTestAccess.h"
 #include "tests/common/DrumSignal.h"
 #include "tests/dsp/ReferenceCompressor.h"
 
@@ -14,6 +15,7 @@
 
 namespace
 {
+using Inside = FetCompressor::TestAccess;
 using Buffers = std::vector<std::vector<float>>;
 
 std::vector<float*> pointers(Buffers& b, int offset = 0)
@@ -85,17 +87,17 @@ TEST(FetCompressor, SilenceStaysSilentAndUncompressed)
         for (auto& ch : b)
             for (float x : ch)
                 ASSERT_EQ(x, 0.0f);
-        EXPECT_EQ(c.getGrDb(), 0.0f);
+        EXPECT_EQ(Inside::grDb(c), 0.0f);
         EXPECT_EQ(c.getBlockMaxGrDb(), 0.0f);
-        EXPECT_EQ(c.getVC1(), 0.0);
-        EXPECT_EQ(c.getVC2(), 0.0);
-        EXPECT_EQ(c.getPeakV(), 0.0);
+        EXPECT_EQ(Inside::vC1(c), 0.0);
+        EXPECT_EQ(Inside::vC2(c), 0.0);
+        EXPECT_EQ(Inside::peakV(c), 0.0);
         // Nothing learned, nothing measured: the table alone sets the output gain.
         EXPECT_EQ(c.getInputGainDb(), 0.0);
         EXPECT_EQ(c.getPartSeconds(), 0.0);
         for (int p = 0; p < FetCompressor::numKnobPoints; ++p)
-            EXPECT_EQ(c.getCorrectionDb(p), 0.0);
-        EXPECT_EQ(c.getOutputGainDb(), FetCompressor::levelTable(100.0, -24.0));
+            EXPECT_EQ(Inside::correctionDb(c, p), 0.0);
+        EXPECT_EQ(Inside::outputGainDb(c), FetCompressor::levelTable(100.0, -24.0));
     }
 }
 
@@ -111,15 +113,15 @@ TEST(FetCompressor, SmallSignalGainIsPreGainTimesOutputGain)
         auto b = sine(fs, 48000, 2, 1000.0, 5e-5);
         const auto in = b;
         run(c, b, {256}, knob);
-        const double expected = c.getPreGain() * c.getOutputGain();
-        EXPECT_NEAR(c.getOutputGainDb(), FetCompressor::levelTable(knob, -24.0), 1e-12);
+        const double expected = Inside::preGain(c) * Inside::outputGain(c);
+        EXPECT_NEAR(Inside::outputGainDb(c), FetCompressor::levelTable(knob, -24.0), 1e-12);
         for (int ch = 0; ch < 2; ++ch)
         {
             const double gain = rms(b[(size_t) ch], 24000, 48000) / rms(in[(size_t) ch], 24000, 48000);
             EXPECT_NEAR(gain / expected, 1.0, 2e-3) << "knob " << knob;
         }
-        EXPECT_EQ(c.getVC1(), 0.0);
-        EXPECT_EQ(c.getGrDb(), 0.0f);
+        EXPECT_EQ(Inside::vC1(c), 0.0);
+        EXPECT_EQ(Inside::grDb(c), 0.0f);
     }
 }
 
@@ -149,7 +151,7 @@ TEST(FetCompressor, BypassDelaysBySixAndContinuesFromProcessedBlock)
                 i < 6 ? aIn[(size_t) ch][(size_t) (94 + i)] : bIn[(size_t) ch][(size_t) (i - 6)];
             ASSERT_EQ(b[(size_t) ch][(size_t) i], expected) << ch << " " << i;
         }
-    EXPECT_EQ(c.getGrDb(), 0.0f);
+    EXPECT_EQ(Inside::grDb(c), 0.0f);
 
     FetCompressor unprepared;
     auto pu = pointers(b);
@@ -160,11 +162,11 @@ TEST(FetCompressor, BypassDelaysBySixAndContinuesFromProcessedBlock)
 
 TEST(FetCompressor, FastPowerMatchesStdPow)
 {
-    EXPECT_EQ(FetCompressor::fastPow(1.0), 1.0);
+    EXPECT_EQ(KnobPointModels::fastPow(1.0), 1.0);
     for (double x = 1e-3; x <= 1e3; x *= 1.0137)
     {
         const double expected = std::pow(x, 1.062);
-        ASSERT_NEAR(FetCompressor::fastPow(x) / expected, 1.0, 1e-6) << x;
+        ASSERT_NEAR(KnobPointModels::fastPow(x) / expected, 1.0, 1e-6) << x;
     }
 }
 
@@ -236,9 +238,9 @@ TEST(FetCompressor, KnobRampSteps)
     FetCompressor c;
     c.prepare(48000.0, 1);
     c.setKnob(20.0);
-    EXPECT_EQ(c.getKnob(), 20.0);
-    EXPECT_EQ(c.getRampRemaining(), 0);
-    const int steps = c.getRampSteps();
+    EXPECT_EQ(Inside::knob(c), 20.0);
+    EXPECT_EQ(Inside::rampRemaining(c), 0);
+    const int steps = Inside::rampSteps(c);
     ASSERT_EQ(steps, 2400);
 
     std::vector<float> x(1, 0.0f);
@@ -249,27 +251,27 @@ TEST(FetCompressor, KnobRampSteps)
     for (int i = 0; i < steps; ++i)
     {
         c.setKnob(80.0); // the same value never restarts the ramp
-        ASSERT_EQ(c.getRampRemaining(), steps - i);
+        ASSERT_EQ(Inside::rampRemaining(c), steps - i);
         c.process(&p, 1, 1);
         expected = i == steps - 1 ? 80.0 : expected + step;
-        ASSERT_EQ(c.getKnob(), expected) << i;
+        ASSERT_EQ(Inside::knob(c), expected) << i;
     }
-    EXPECT_EQ(c.getKnob(), 80.0);
-    EXPECT_EQ(c.getRampRemaining(), 0);
+    EXPECT_EQ(Inside::knob(c), 80.0);
+    EXPECT_EQ(Inside::rampRemaining(c), 0);
 
     // A new target mid-ramp starts a fresh full-length ramp from the value reached.
     c.setKnob(0.0);
     for (int i = 0; i < 100; ++i)
         c.process(&p, 1, 1);
-    const double reached = c.getKnob();
+    const double reached = Inside::knob(c);
     c.setKnob(50.0);
-    EXPECT_EQ(c.getRampRemaining(), steps);
+    EXPECT_EQ(Inside::rampRemaining(c), steps);
     c.process(&p, 1, 1);
-    EXPECT_EQ(c.getKnob(), reached + (50.0 - reached) / steps);
+    EXPECT_EQ(Inside::knob(c), reached + (50.0 - reached) / steps);
 
     // Values outside the travel act as its ends.
     c.setKnob(250.0);
-    EXPECT_EQ(c.getKnobTarget(), 100.0);
+    EXPECT_EQ(Inside::knobTarget(c), 100.0);
 }
 
 TEST(FetCompressor, MoveStateToKnobInterpolatesModelsAndNeverGoesNegative)
@@ -277,26 +279,26 @@ TEST(FetCompressor, MoveStateToKnobInterpolatesModelsAndNeverGoesNegative)
     FetCompressor c;
     c.prepare(48000.0, 2);
     for (int p = 0; p < FetCompressor::numKnobPoints; ++p)
-        c.setModelSidechain(p, 0.1 * p, 0.01 * p, p % 2 ? 0.5 : 0.0);
-    c.setSidechain(0.3, 0.03, 0.2);
+        Inside::setModelSidechain(c, p, 0.1 * p, 0.01 * p, p % 2 ? 0.5 : 0.0);
+    Inside::setSidechain(c, 0.3, 0.03, 0.2);
 
-    c.moveStateToKnob(37.0, 37.0);
-    EXPECT_EQ(c.getVC1(), 0.3);
-    EXPECT_EQ(c.getVC2(), 0.03);
-    EXPECT_EQ(c.getPeakV(), 0.2);
+    Inside::moveStateToKnob(c, 37.0, 37.0);
+    EXPECT_EQ(Inside::vC1(c), 0.3);
+    EXPECT_EQ(Inside::vC2(c), 0.03);
+    EXPECT_EQ(Inside::peakV(c), 0.2);
 
     // 20 -> 25: 20 is on a point and belongs to segment 1 (10..20) with fraction 1.
-    c.moveStateToKnob(20.0, 25.0);
-    EXPECT_NEAR(c.getVC1(), 0.3 + (0.25 - 0.2), 1e-15);
-    EXPECT_NEAR(c.getVC2(), 0.03 + (0.025 - 0.02), 1e-15);
-    EXPECT_NEAR(c.getPeakV(), 0.2 + 0.25, 1e-15);
+    Inside::moveStateToKnob(c, 20.0, 25.0);
+    EXPECT_NEAR(Inside::vC1(c), 0.3 + (0.25 - 0.2), 1e-15);
+    EXPECT_NEAR(Inside::vC2(c), 0.03 + (0.025 - 0.02), 1e-15);
+    EXPECT_NEAR(Inside::peakV(c), 0.2 + 0.25, 1e-15);
 
-    c.moveStateToKnob(100.0, 0.0);
-    EXPECT_EQ(c.getVC1(), 0.0);
-    EXPECT_EQ(c.getVC2(), 0.0);
-    EXPECT_EQ(c.getPeakV(), 0.45);
-    c.moveStateToKnob(150.0, -20.0); // clamped to 100 -> 0 again
-    EXPECT_EQ(c.getVC1(), 0.0);
+    Inside::moveStateToKnob(c, 100.0, 0.0);
+    EXPECT_EQ(Inside::vC1(c), 0.0);
+    EXPECT_EQ(Inside::vC2(c), 0.0);
+    EXPECT_EQ(Inside::peakV(c), 0.45);
+    Inside::moveStateToKnob(c, 150.0, -20.0); // clamped to 100 -> 0 again
+    EXPECT_EQ(Inside::vC1(c), 0.0);
 }
 
 namespace
@@ -367,10 +369,10 @@ TEST(FetCompressor, LearnerRelearnsOnSixtiethDeviatingWindow)
     for (int w = 0; w < 200 && !relearned; ++w)
     {
         feedLevel(c, fs, 2, -50.0, 1);
-        if (c.getDeviationSeconds() > 0.0)
+        if (Inside::deviationSeconds(c) > 0.0)
         {
             ++deviating;
-            ASSERT_NEAR(c.getDeviationSeconds(), 0.05 * deviating, 1e-12);
+            ASSERT_NEAR(Inside::deviationSeconds(c), 0.05 * deviating, 1e-12);
             ASSERT_NEAR(c.getPartLevelDb(), -24.0, 1e-6);
         }
         else if (deviating > 0)
@@ -403,14 +405,14 @@ TEST(FetCompressor, StereoLinkCompressesTheQuietChannelWithTheLoudOne)
         c.process(p, 2, 1);
         if (pos >= 48000)
         {
-            grSum += c.getGrDb();
+            grSum += Inside::grDb(c);
             ++grCount;
         }
     }
     const double grMean = grSum / grCount;
     EXPECT_GT(grMean, 6.0);
     const double gainDb = 20.0 * std::log10(rms(b[1], 48000, 96000) / rms(in[1], 48000, 96000));
-    const double expectedDb = 20.0 * std::log10(c.getPreGain() * c.getOutputGain()) - grMean;
+    const double expectedDb = 20.0 * std::log10(Inside::preGain(c) * Inside::outputGain(c)) - grMean;
     EXPECT_NEAR(gainDb, expectedDb, 0.5);
 
     // Either channel drives the shared sidechain alike.
@@ -465,7 +467,7 @@ TEST(FetCompressor, OutputDoesNotDependOnBlockSplit)
         run(b, split, sizes, 62.5);
         ASSERT_EQ(split, whole) << "trial " << trial;
         EXPECT_EQ(b.getPartLevelDb(), a.getPartLevelDb());
-        EXPECT_EQ(b.getOutputGainDb(), a.getOutputGainDb());
+        EXPECT_EQ(Inside::outputGainDb(b), Inside::outputGainDb(a));
     }
 }
 
@@ -566,7 +568,7 @@ float processRecordingFollowedLevel(FetCompressor& c, float* const* ch, int chan
     {
         base::SimdDispatch::limitTo(levels[(size_t) i % levels.size()]);
         c.process(p.data(), channels, 1);
-        followed[i] = c.getFollowedLevelDb();
+        followed[i] = Inside::followedLevelDb(c);
         blockMax = std::max(blockMax, c.getBlockMaxGrDb());
         for (auto& q : p)
             ++q;
@@ -644,7 +646,7 @@ TEST_P(MatchesReference, BitForBit)
         {
             const float blockMax = e < levels.size() ? engines[e].getBlockMaxGrDb() : sampleBySampleMax;
             ASSERT_EQ(blockMax, reference.getBlockMaxGrDb()) << pos;
-            ASSERT_EQ(engines[e].getOutputGainDb(), reference.getOutputGainDb()) << pos;
+            ASSERT_EQ(Inside::outputGainDb(engines[e]), reference.getOutputGainDb()) << pos;
         }
         pos += len;
     }
@@ -658,7 +660,7 @@ TEST_P(MatchesReference, BitForBit)
                     << path << ", channel " << ch << " sample " << i;
         EXPECT_EQ(engines[e].getInputGainDb(), reference.getInputGainDb()) << path;
         for (int p = 0; p < FetCompressor::numKnobPoints; ++p)
-            EXPECT_EQ(engines[e].getCorrectionDb(p), reference.getCorrectionDb(p)) << path;
+            EXPECT_EQ(Inside::correctionDb(engines[e], p), reference.getCorrectionDb(p)) << path;
     }
 }
 

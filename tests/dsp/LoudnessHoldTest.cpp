@@ -4,6 +4,7 @@
 // knob sweeps.
 
 #include "dsp/FetCompressor.h"
+#include "tests/dsp/FetCompressorTestAccess.h"
 #include "tests/common/DrumSignal.h"
 
 #include <gtest/gtest.h>
@@ -156,7 +157,7 @@ TrimStep stepTheTrim(double fs, double t0, std::vector<double> times)
     c.prepare(fs, 1);
     c.setKnob(0.0);
     play(c, tone(fs, -24.0, t0));
-    TrimStep r{t0, c.getOutputGainDb(), times, {}};
+    TrimStep r{t0, FetCompressor::TestAccess::outputGainDb(c), times, {}};
     KnobSettings s = FetCompressor::settingsFor(0.0, -24.0);
     s.inputGainDb = -6.0;
     c.applySettings(s);
@@ -165,7 +166,7 @@ TrimStep stepTheTrim(double fs, double t0, std::vector<double> times)
     {
         play(c, tone(fs, -24.0, t - elapsed));
         elapsed = t;
-        r.gainsDb.push_back(c.getOutputGainDb());
+        r.gainsDb.push_back(FetCompressor::TestAccess::outputGainDb(c));
     }
     return r;
 }

@@ -383,7 +383,7 @@ void ReferenceCompressor::modelKnobPoints(const float* const* ch, int n, int i, 
             m.peakV = flushed(m.peakV * peakRelease);
 
         const double v = m.vC1 + m.peakV;
-        const double rho = v > 0.0 ? rho0 * (1.0 + FetCompressor::fastPow(1.0438413361169103 * v)) : rho0;
+        const double rho = v > 0.0 ? rho0 * (1.0 + KnobPointModels::fastPow(1.0438413361169103 * v)) : rho0;
 
         const double B = a * m.inGain;
         double D;
