@@ -199,12 +199,13 @@ TEST(FastMath, SpecialArguments)
     {
         double x, y, expected;
     };
+    // clang-format off
     const PowCase powCases[] = {
-        {0.0, 2.0, 0.0},   {0.0, -1.0, inf},    {-0.0, 3.0, -0.0}, {-2.0, 3.0, -8.0}, {-2.0, 2.0, 4.0},
-        {2.0, 0.0, 1.0},   {nan, 0.0, 1.0},     {1.0, nan, 1.0},   {inf, 0.5, inf},   {inf, -2.0, 0.0},
-        {0.5, inf, 0.0},   {2.0, inf, inf},     {0.5, -inf, inf},  {-1.0, inf, 1.0},  {10.0, 400.0, inf},
-        {10.0, -400.0, 0.0}, {0x1p-1074, 0.5, 0x1p-537},
-        {4e-320, 1.0, 4e-320}, {2.0, -1074.0, 0x1p-1074}};
+        {0.0, 2.0, 0.0},     {0.0, -1.0, inf},           {-0.0, 3.0, -0.0}, {-2.0, 3.0, -8.0}, {-2.0, 2.0, 4.0},
+        {2.0, 0.0, 1.0},     {nan, 0.0, 1.0},            {1.0, nan, 1.0},   {inf, 0.5, inf},   {inf, -2.0, 0.0},
+        {0.5, inf, 0.0},     {2.0, inf, inf},            {0.5, -inf, inf},  {-1.0, inf, 1.0},  {10.0, 400.0, inf},
+        {10.0, -400.0, 0.0}, {0x1p-1074, 0.5, 0x1p-537}, {4e-320, 1.0, 4e-320}, {2.0, -1074.0, 0x1p-1074}};
+    // clang-format on
     for (const auto& c : powCases)
         EXPECT_EQ(bitsOf(FastMath::pow(c.x, c.y)), bitsOf(c.expected)) << c.x << "^" << c.y;
     EXPECT_ULPS_BELOW(ulpsFrom(FastMath::pow(2.0, 1023.5), std::pow(2.0L, 1023.5L)), 1.0);

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-
 TEST(WumpProcessorRealTime, ProcessBlockAllocatesNothing)
 {
     for (int channels : {1, 2})

@@ -571,7 +571,8 @@ TEST_F(Soak, AudioAndMessageThreadsTogether)
         takePublishedValues();
         checkExchanges(firstBlock, processor.blockCounter.load());
         ASSERT_EQ(failures, 0) << firstFailure;
-        ASSERT_EQ(wumptest::AllocationCounter::count(), 0) << "the audio callbacks allocated (run " << runs << ")";
+        ASSERT_EQ(wumptest::AllocationCounter::count(), 0)
+            << "the audio callbacks allocated (run " << runs << ")";
         ASSERT_EQ(lostValues, 0);
 
         juce::MemoryBlock now;

@@ -489,7 +489,8 @@ TEST_F(StateFuzz, MalformedTextAndRepeatedAttributesAreRefusedWhole)
         processor.getStateInformation(saved);
         auto xml = juce::AudioProcessor::getXmlFromBinary(saved.getData(), (int) saved.getSize());
         ASSERT_NE(xml, nullptr) << c.name;
-        EXPECT_FLOAT_EQ((float) xml->getChildByName("PARAM")->getDoubleAttribute("value"), before.knob) << c.name;
+        EXPECT_FLOAT_EQ((float) xml->getChildByName("PARAM")->getDoubleAttribute("value"), before.knob)
+            << c.name;
         feed(nullptr, 0, c.name, rng); // and a valid state still restores afterwards
     }
 }
