@@ -4,8 +4,8 @@
 # (run under qemu) and for Windows (run under wine), at several knob positions and with knob
 # automation, stereo and mono.
 # Passes only if, for every case, all outputs are byte-identical to each other and to the committed
-# hashes. The cross builds compile only the JUCE-free libraries (base, the engine, the pixel kernels),
-# the tool and their tests, and run the tests.
+# hashes. The cross builds compile only the JUCE-free libraries (base, the engine, the pixel kernels,
+# the knob automation), the tool and their tests, and run the tests.
 #
 #   .ci/determinism.sh                      native build from $WUMP_BUILD_DIR (default build/), cross builds
 #                                           and renders in $WUMP_CROSS_DIR (default build/cross/)
@@ -118,7 +118,7 @@ cross_build() { # name toolchain runner
     render "$name" "$runner" "$tool"
     # The tests in parallel shards: under an emulator they are the slow part.
     local t exe i shards=$((JOBS < 4 ? JOBS : 4)) commands
-    for t in base/base_tests engine/wump_engine_core_tests kw_paint/kw_pixels_tests; do
+    for t in base/base_tests dsp/wump_dsp_tests kw_paint/kw_pixels_tests; do
         exe=$(program "$dir" "tests/$t")
         t=$(basename "$t")
         commands=()

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# libFuzzer over every parser of untrusted or embedded bytes: saved states (setStateInformation),
-# layout documents (kw::LayoutDocuments::addDocument), resource names (kw::parseResourceName) and
-# art bytes (the PNG decode path of kw::ArtLayer). Clang builds the shared code and kw with
-# -fsanitize=fuzzer-no-link,address,undefined into build/fuzz; each target then runs for a short
-# fixed time from its committed seed corpus, and any crash, leak or sanitizer report fails.
+# libFuzzer over every parser of untrusted or embedded bytes: saved states (WumpState::read, then
+# setStateInformation), layout documents (kw::LayoutDocuments::addDocument), resource names
+# (kw::parseResourceName) and art bytes (the PNG decode path of kw::ArtLayer). Clang builds JUCE, the
+# processor and kw with -fsanitize=fuzzer-no-link,address,undefined into build/fuzz; each target then
+# runs for a short fixed time from its committed seed corpus, and any crash, leak or sanitizer report
+# fails.
 #
 #   .ci/fuzz.sh                      every target for WUMP_FUZZ_SECONDS (default 30) each
 #   .ci/fuzz.sh png_fuzz             one target
@@ -26,7 +27,7 @@ FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fn
 # Framework code left unchecked, each entry with its reason.
 FLAGS+=" -fsanitize-ignorelist=$PWD/.ci/fuzz-ignorelist.txt"
 LINK="-fsanitize=address,undefined"
-# The formats stay configured (JUCE compiles no shared code without one) but are never built.
+# The formats stay configured, so that JUCE's modules are compiled as they ship, but are never built.
 CC=clang-14 CXX=clang++-14 cmake -S . -B $DIR -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g -DNDEBUG" \
     "-DCMAKE_C_FLAGS=$FLAGS" "-DCMAKE_CXX_FLAGS=$FLAGS" \

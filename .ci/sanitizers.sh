@@ -18,9 +18,9 @@ JOBS=${WUMP_JOBS:-$(nproc)}
 COMMON=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g -DNDEBUG"
     "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g -DNDEBUG"
     -DWUMP_BUILD_PLUGIN_FORMATS=ON -DWUMP_BUILD_TOOLS=OFF -DWUMP_BUILD_BENCH=OFF)
-# The plug-in formats stay configured, so that the shared code is compiled exactly as it ships
-# (with no format at all JUCE refuses to compile it); none of the format targets is built: the
-# test executables that load the built binaries are left out below.
+# The plug-in formats stay configured, so that JUCE's modules are compiled exactly as they ship (for
+# the formats this platform builds); none of the format targets is built: the test executables that
+# load the built binaries are left out below.
 
 # Discovery runs each test executable at build time, so the options hold for the build as well.
 export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1"
@@ -62,7 +62,7 @@ asan() {
 HOSTING_TESTS='^(HostedPlugin/|StandaloneApp\.|wump_(hosting|standalone_app|lv2|lv2_ui)_tests_NOT_BUILT)'
 
 # The cross-thread tests; their executables are all tsan builds.
-TSAN_TARGETS=(wump_soak_tests wump_state_tests wump_engine_tests kw_art_tests wump_editor_tests wump_player_tests)
+TSAN_TARGETS=(wump_soak_tests wump_state_tests wump_plugin_tests kw_art_tests wump_editor_tests wump_player_tests)
 TSAN_TESTS='^(Soak\.|StateRestoreWhileProcessing\.|WumpProcessorState\.RestoreWhileBlocksRun|ArtStoreCache\.|WumpEditorWarmArt\.|PlayerEngineThreads\.)'
 
 tsan() {

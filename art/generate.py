@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the SVG sources of every scene layer into art/svg/ and the layout
-document into resources/art.json.
+document into art/layout/art.json.
 
 The castle and the drummer's head are parametric: one function draws every
 stage from a single deflation (or strain) value, so neighbouring stages share
@@ -1451,8 +1451,8 @@ def main():
     for l in layers:
         with open(os.path.join(svg_dir, l.name + ".svg"), "w") as f:
             f.write(l.svg())
-    write_layout(os.path.join(ROOT, "resources", "art.json"))
-    print("wrote %d SVGs and resources/art.json" % len(layers))
+    write_layout(os.path.join(HERE, "layout", "art.json"))
+    print("wrote %d SVGs and art/layout/art.json" % len(layers))
 
 
 if __name__ == "__main__":

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Regenerates the SVG sources, renders every layer at 1x, 2x and 3x into
-resources/ with rsvg-convert, optimises the PNGs with optipng, and writes a
+art/images/ with rsvg-convert, optimises the PNGs with optipng, and writes a
 contact sheet and scene composites into art/review/ for looking at.
 
     python3 art/render.py            # everything
@@ -23,7 +23,7 @@ sys.path.insert(0, HERE)
 import generate  # noqa: E402
 
 SVG_DIR = os.path.join(HERE, "svg")
-OUT_DIR = os.path.join(ROOT, "resources")
+OUT_DIR = os.path.join(HERE, "images")
 REVIEW_DIR = os.path.join(HERE, "review")
 DENSITIES = (1, 2, 3)
 OPAQUE = set(generate.ROOM_NAMES.values())
@@ -161,7 +161,7 @@ def main():
         for _ in pool.map(lambda job: render_one(job[0], job[1], optimise), todo):
             pass
     total = sum(os.path.getsize(os.path.join(OUT_DIR, f)) for f in os.listdir(OUT_DIR) if f.endswith(".png"))
-    print("rendered %d images; resources/*.png total %.2f MB" % (len(todo), total / 1e6))
+    print("rendered %d images; art/images/*.png total %.2f MB" % (len(todo), total / 1e6))
     if "--no-review" not in args:
         for path in write_review(names):
             print("review:", os.path.relpath(path, ROOT))

@@ -18,7 +18,8 @@
 // WUMP_FMA_FUNCTION marks one function that may use std::fma as an instruction.
 // MSVC needs neither: it accepts any instruction set's intrinsics anywhere.
 #if defined(__x86_64__) && defined(__clang__)
-#define WUMP_AVX2_BEGIN _Pragma("clang attribute push(__attribute__((target(\"avx2\"))), apply_to = function)")
+#define WUMP_AVX2_BEGIN                                                                                      \
+    _Pragma("clang attribute push(__attribute__((target(\"avx2\"))), apply_to = function)")
 #define WUMP_AVX2_END _Pragma("clang attribute pop")
 #define WUMP_FMA_FUNCTION __attribute__((target("fma")))
 #elif defined(__x86_64__) && defined(__GNUC__)

@@ -1,15 +1,17 @@
-// The face: its controls built and torn down in their order, their layout, and paint as the list of rows
-// that draws the scene's poses through the painter.
+// The face: its controls built and torn down in their order, their layout, and paint, which draws the
+// scene's actors back to front through the painter.
 
 #include "editor/WumpEditor.h"
 
+#include "editor/Easing.h"
 #include "editor/WumpArtSource.h"
-#include "engine/WumpProcessor.h"
-#include "kw/art/PngCheck.h"
+#include "dsp/WumpFacts.h"
+#include "plugin/WumpProcessor.h"
 #include "kw/art/Rounding.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 namespace
@@ -34,9 +36,12 @@ constexpr juce::uint32 cream = 0xfff2e9dc;
 constexpr float brickShades[11] = {0.0f,   0.06f, -0.05f, 0.1f,   -0.02f, 0.04f,
                                    -0.08f, 0.07f, 0.02f,  -0.04f, 0.09f};
 
-const char* const armsPoseNames[6] = {"armsHit",       "armsTomUp",     "armsTomMid",
+// Indexed by Drummer::ArmsPose and Drummer::CymbalFrame.
+const char* const armsLayerNames[] = {"armsHit",       "armsTomUp",     "armsTomMid",
                                       "armsCymbalHit", "armsCymbalMid", "armsSilence"};
-const char* const cymbalFrameNames[3] = {"cymbal", "cymbalL", "cymbalR"};
+const char* const cymbalLayerNames[] = {"cymbal", "cymbalL", "cymbalR"};
+static_assert(std::size(armsLayerNames) == (size_t) Drummer::ArmsPose::silence + 1);
+static_assert(std::size(cymbalLayerNames) == (size_t) Drummer::CymbalFrame::tippedRight + 1);
 
 const juce::StringArray& sceneLayerNames()
 {
@@ -55,9 +60,6 @@ int densityForScale(float pixelScale)
 {
     return juce::jlimit(1, 3, (int) std::ceil(pixelScale - 0.001f));
 }
-
-// Where the dial's value shows when the layout does not say: on the floor right of the blower's box.
-const juce::Rectangle<float> dialValueFallback(74.0f, 354.0f, 46.0f, 22.0f);
 
 juce::String helpTextOfKnob()
 {
@@ -217,13 +219,12 @@ void WumpEditor::DialHover::refresh()
 WumpEditor::WumpEditor(WumpProcessor& p) : WumpEditor(p, wumpArtSource()) {}
 
 WumpEditor::WumpEditor(WumpProcessor& p, const kw::ArtSource& source)
-    : kw::EditorBase(p, source, designW, designH), processor(p), artSource(source),
-      knob(p.apvts, "wump", "Wump"),
+    : kw::EditorBase(p, source, designW, designH), processor(p),
+      knob(p.apvts, p.parameters.wump.paramID, p.parameters.wump.name),
       lamp("Gain reduction", "Gain reduction: none",
            "Glows brighter the harder Wump is pressing the room down. Dark means no gain reduction."),
-      dialValue("Wump"), dialHover(dial, dialValue),
-      scene([this](const char* key) { return art.documents.rect(key, {}); }, knobValue(), blinkSeed),
-      artPool(1)
+      dialValue("Wump"), dialHover(dial, dialValue), scene(art.documents, knobValue(), blinkSeed),
+      warmCache(source)
 {
     knob.slider.setHelpText(helpTextOfKnob());
 
@@ -260,20 +261,21 @@ WumpEditor::WumpEditor(WumpProcessor& p, const kw::ArtSource& source)
 
 WumpEditor::~WumpEditor()
 {
-    artPool.removeAllJobs(true, 4000);
+    // A decode under way finishes before anything goes.
+    warmCache.stop(4000);
     ticker.stopTimer();
     knob.slider.setLookAndFeel(nullptr);
     dial.setLookAndFeel(nullptr);
     dial.removeMouseListener(&dialHover);
     dial.onValueChange = nullptr;
     ticker.callback = nullptr;
-    // The members go in reverse order: the ticker, the pool, the cache, the masks, the attachment, and
-    // only then the dial and the look-and-feels that the controls used.
+    // The members go in reverse order: the ticker, the decoded art, the masks, the attachment, and only
+    // then the dial and the look-and-feels that the controls used.
 }
 
 void WumpEditor::setUpDial()
 {
-    dial.setLookAndFeel(&blankLook);
+    dial.setLookAndFeel(&invisibleLook);
     dial.setSliderStyle(juce::Slider::RotaryHorizontalVerticalDrag);
     dial.setTextBoxStyle(juce::Slider::NoTextBox, false, 0, 0);
     dial.setTitle("Wump");
@@ -284,14 +286,14 @@ void WumpEditor::setUpDial()
         "it goes up.");
     dial.setMouseCursor(juce::MouseCursor::PointingHandCursor);
 
-    auto* parameter = processor.apvts.getParameter("wump");
+    auto* parameter = &processor.parameters.wump;
     dialAttachment.reset();
     if (parameter != nullptr)
     {
         dialAttachment = std::make_unique<juce::SliderParameterAttachment>(*parameter, dial, nullptr);
         if (parameter->getParameterIndex() >= 0)
             dial.getProperties().set("kwControlParameterIndex", parameter->getParameterIndex());
-        dial.setDoubleClickReturnValue(true, parameter->convertFrom0to1(parameter->getDefaultValue()));
+        dial.setDoubleClickReturnValue(true, WumpFacts::knobDefault);
     }
 
     addAndMakeVisible(dial);
@@ -309,7 +311,7 @@ void WumpEditor::setUpDial()
             dialHover.refresh();
     };
 
-    dissolve.setUp(layoutRect("room"), layoutRect("head"));
+    dissolve.setUp(scene.layout.room, scene.layout.head);
 }
 
 bool WumpEditor::sceneArtComplete() const
@@ -335,51 +337,27 @@ juce::String WumpEditor::roomLayerName(int state)
         return {};
     if (state == 2)
         return "panel";
-    return "room" + juce::String(stateValues[(size_t) state]);
+    return "room" + juce::String(Castle::stateValues[(size_t) state]);
 }
 
 juce::String WumpEditor::headLayerName(int state)
 {
     if (state < 0 || state > 5)
         return {};
-    return "head" + juce::String(stateValues[(size_t) state]);
+    return "head" + juce::String(Castle::stateValues[(size_t) state]);
 }
 
 juce::String WumpEditor::lipLayerName(int state)
 {
     if (state < 3 || state > 5)
         return {};
-    return "lip" + juce::String(stateValues[(size_t) state]);
+    return "lip" + juce::String(Castle::stateValues[(size_t) state]);
 }
 
 //==============================================================================
-juce::Rectangle<float> WumpEditor::layoutRect(const char* key) const
-{
-    // The layout documents never change under an editor: each key is read from them once.
-    const std::string_view name(key != nullptr ? key : "");
-    const auto known = layoutCache.find(name);
-    if (known != layoutCache.end())
-        return known->second;
-    const auto r = art.documents.rect(juce::String::fromUTF8(name.data(), (int) name.size()), {});
-    layoutCache.emplace(std::string(name), r);
-    return r;
-}
-
-juce::Rectangle<float> WumpEditor::layoutRect(const juce::String& key) const
-{
-    return layoutRect(key.toRawUTF8());
-}
-
-float WumpEditor::layoutX(const char* key) const
-{
-    return layoutRect(key).getX();
-}
-
 float WumpEditor::knobValue() const
 {
-    if (auto* raw = processor.apvts.getRawParameterValue("wump"))
-        return raw->load();
-    return 35.0f;
+    return processor.parameters.wumpValue.load();
 }
 
 juce::AffineTransform WumpEditor::faceTransform() const
@@ -391,12 +369,9 @@ juce::AffineTransform WumpEditor::faceTransform() const
 const juce::Image& WumpEditor::layerImage(const juce::String& name, float pixelScale) const
 {
     static const juce::Image none;
-    if (densityForScale(pixelScale) == warmDensity)
-    {
-        const auto cached = warmCache.find(name);
-        if (cached != warmCache.end() && cached->second.isValid())
-            return cached->second;
-    }
+    if (densityForScale(pixelScale) == warmCache.density())
+        if (const auto* warmed = warmCache.find(name))
+            return *warmed;
     const auto* layer = art.layer(name);
     return layer != nullptr ? layer->image(pixelScale) : none;
 }
@@ -426,30 +401,32 @@ void WumpEditor::drawMaskedLayer(juce::Graphics& g, const juce::String& name, ju
         painter.drawMaskedLayer(g, *image, rect, maskRect, mask, t.followedBy(faceTransform()));
 }
 
-void WumpEditor::drawStateLayer(juce::Graphics& g, juce::String (*nameOf)(int), juce::Rectangle<float> rect,
+void WumpEditor::drawStateLayer(juce::Graphics& g, juce::String (*nameOf)(int),
+                                const SceneLayout::PerState<juce::Rectangle<float>>& rectOf,
                                 juce::Rectangle<float> maskRect, const juce::Image& toMask,
                                 const juce::Image& fromMask, const juce::AffineTransform& t)
 {
-    auto rectOf = [&](const juce::String& name) { return rect.isEmpty() ? layoutRect(name) : rect; };
+    const auto& castle = scene.castle;
+    auto rectOfState = [&](int state) { return rectOf[(size_t) juce::jlimit(0, 5, state)]; };
 
     if (fading())
     {
-        const auto from = nameOf(scene.fromState);
+        const auto from = nameOf(castle.fromState);
         if (from.isNotEmpty())
-            drawMaskedLayer(g, from, rectOf(from), maskRect, fromMask, t);
-        const auto to = nameOf(scene.toState);
+            drawMaskedLayer(g, from, rectOfState(castle.fromState), maskRect, fromMask, t);
+        const auto to = nameOf(castle.toState);
         if (to.isNotEmpty())
-            drawMaskedLayer(g, to, rectOf(to), maskRect, toMask, t);
+            drawMaskedLayer(g, to, rectOfState(castle.toState), maskRect, toMask, t);
         return;
     }
-    const auto to = nameOf(scene.toState);
+    const auto to = nameOf(castle.toState);
     if (to.isNotEmpty())
-        drawLayer(g, to, rectOf(to), t, 1.0f);
+        drawLayer(g, to, rectOfState(castle.toState), t, 1.0f);
 }
 
 void WumpEditor::drawRoom(juce::Graphics& g, const juce::AffineTransform& t, bool overBackground)
 {
-    const auto room = layoutRect("room");
+    const auto room = scene.layout.room;
     if (fading())
     {
         if (painter.quick && t.isIdentity())
@@ -458,22 +435,22 @@ void WumpEditor::drawRoom(juce::Graphics& g, const juce::AffineTransform& t, boo
                 painter.drawLayer(g, *composed, room, faceTransform(), 1.0f);
                 return;
             }
-        drawLayer(g, roomLayerName(scene.fromState), room, t, 1.0f);
-        drawMaskedLayer(g, roomLayerName(scene.toState), room, room, dissolve.roomToMask, t);
+        drawLayer(g, roomLayerName(scene.castle.fromState), room, t, 1.0f);
+        drawMaskedLayer(g, roomLayerName(scene.castle.toState), room, room, dissolve.roomToMask, t);
         return;
     }
     // The panel under the scene is state 2's room already, unless the base editor was told to leave it out.
-    if (scene.toState == 2 && t.isIdentity() && !overBackground)
+    if (scene.castle.toState == 2 && t.isIdentity() && !overBackground)
         return;
-    drawLayer(g, roomLayerName(scene.toState), room, t, 1.0f);
+    drawLayer(g, roomLayerName(scene.castle.toState), room, t, 1.0f);
 }
 
 void WumpEditor::drawSquashedRoom(juce::Graphics& g, const std::vector<kw::paint::Painter::SquashBand>& bands)
 {
     const auto* composed = fading() ? dissolvedRoom(g) : nullptr;
     const auto& image =
-        composed != nullptr ? *composed : layerImage(roomLayerName(scene.toState), art.densityFor(g));
-    painter.drawSquashed(g, image, layoutRect("room"), faceTransform(), bands);
+        composed != nullptr ? *composed : layerImage(roomLayerName(scene.castle.toState), art.densityFor(g));
+    painter.drawSquashed(g, image, scene.layout.room, faceTransform(), bands);
 }
 
 const juce::Image* WumpEditor::dissolvedRoom(juce::Graphics& g)
@@ -481,20 +458,20 @@ const juce::Image* WumpEditor::dissolvedRoom(juce::Graphics& g)
     if (!fading() || !dissolve.roomToMask.isValid())
         return nullptr;
     const float p = art.densityFor(g);
-    const auto& from = layerImage(roomLayerName(scene.fromState), p);
-    if (!painter.landsOnWholePixels(g, from, layoutRect("room"), faceTransform()))
+    const auto& from = layerImage(roomLayerName(scene.castle.fromState), p);
+    if (!painter.landsOnWholePixels(g, from, scene.layout.room, faceTransform()))
         return nullptr;
-    return painter.composeThroughMask(from, layerImage(roomLayerName(scene.toState), p), dissolve.roomToMask,
-                                      dissolve.roomMaskVersion);
+    return painter.composeThroughMask(from, layerImage(roomLayerName(scene.castle.toState), p),
+                                      dissolve.roomToMask, dissolve.roomMaskVersion);
 }
 
 juce::Rectangle<int> WumpEditor::opaqueRoomArea(juce::Graphics& g)
 {
     // State 2's room is the base editor's panel, stretched over the face with any lettering on it.
-    const auto room = layoutRect("room");
+    const auto room = scene.layout.room;
     if (!painter.quick)
         return {};
-    if (!fading() && scene.toState == 2 &&
+    if (!fading() && scene.castle.toState == 2 &&
         (art.lettering != nullptr ||
          room != juce::Rectangle<float>(0.0f, 0.0f, (float) designW, (float) designH)))
         return {};
@@ -502,8 +479,8 @@ juce::Rectangle<int> WumpEditor::opaqueRoomArea(juce::Graphics& g)
     // Blitted one to one onto whole device pixels, an opaque room leaves nothing of what lies under it.
     if (!(fading() && dissolvedRoom(g) != nullptr))
     {
-        const auto& image =
-            layerImage(roomLayerName(fading() ? scene.fromState : scene.toState), art.densityFor(g));
+        const auto& image = layerImage(
+            roomLayerName(fading() ? scene.castle.fromState : scene.castle.toState), art.densityFor(g));
         if (!painter.landsOnWholePixels(g, image, room, faceTransform()) || !painter.isOpaque(image))
             return {};
     }
@@ -520,8 +497,20 @@ void WumpEditor::paint(juce::Graphics& g)
     }
 
     const int needed = densityForScale(art.densityFor(g));
-    if (needed != warmDensity)
+    if (needed != warmCache.density())
         warmArt(needed);
+
+    paintCastle(g);
+    paintMicrophones(g);
+    paintDrummer(g);
+    paintLips(g);
+    paintBlower(g);
+}
+
+void WumpEditor::paintCastle(juce::Graphics& g)
+{
+    const auto& layout = scene.layout;
+    const auto& castle = scene.castle;
 
     // Where an opaque room covers the face, what the base editor paints under it is never seen.
     const auto opaqueRoom = opaqueRoomArea(g);
@@ -532,21 +521,18 @@ void WumpEditor::paint(juce::Graphics& g)
             kw::EditorBase::paint(g);
     }
 
-    const auto& s = scene;
-    const auto B = s.bounceOffset();
     const juce::AffineTransform identity;
-
-    const auto room = layoutRect("room");
-    const float floorY = layoutRect("floorY").getY();
+    const auto room = layout.room;
+    const float floorY = layout.floorY;
     const juce::Rectangle<float> above(room.getX(), std::min(floorY, room.getY()), room.getWidth(),
                                        std::max(floorY - room.getY(), 0.0f));
     const auto aboveClip = above.transformedBy(faceTransform()).getSmallestIntegerContainer();
     // A fade's room composed once at the device's density squashes like any one opaque room.
     const bool oneRoomImage = !fading() || dissolvedRoom(g) != nullptr;
-    const auto bands =
-        s.bounceShown > 0.0f && oneRoomImage
-            ? painter.squashBands(g, aboveClip, s.squashFactor(), floorY, room, faceTransform())
-            : std::vector<kw::paint::Painter::SquashBand>();
+    const bool bouncing = castle.bounce.shown > 0.0f;
+    std::vector<kw::paint::Painter::SquashBand> bands;
+    if (bouncing && oneRoomImage)
+        bands = painter.squashBands(g, aboveClip, castle.squashFactor(), floorY, room, faceTransform());
     if (!opaqueRoom.isEmpty() && oneRoomImage)
     {
         // An opaque room's rows are drawn plainly only where the squashed room will not cover them.
@@ -565,88 +551,121 @@ void WumpEditor::paint(juce::Graphics& g)
         {
             drawSquashedRoom(g, bands);
         }
-        else if (s.bounceShown > 0.0f)
+        else if (bouncing)
         {
             juce::Graphics::ScopedSaveState state(g);
             g.reduceClipRegion(aboveClip);
             // A squash of at most 1.2 % moves rows, not pixels within them: nearest-row sampling keeps
             // the picture and costs a fraction of filtering the whole room.
             g.setImageResamplingQuality(juce::Graphics::lowResamplingQuality);
-            drawRoom(g, s.squash());
+            drawRoom(g, castle.squash());
         }
     }
 
-    if (s.rippleShown < 1.0f)
-        drawLayer(g, "ripples", layoutRect("ripples"), s.rippleTransform(s.rippleShown).followedBy(B),
-                  std::pow(1.0f - s.rippleShown, 1.5f));
+    const float ripple = castle.ripple.shown;
+    if (ripple < 1.0f)
+        drawLayer(g, "ripples", layout.ripples,
+                  castle.rippleTransform(ripple).followedBy(castle.bounceOffset()),
+                  std::pow(1.0f - ripple, 1.5f));
+}
 
-    const auto micL = s.micTransform(0, s.micAngleShown);
-    drawLayer(g, "micL", layoutRect("micL"), micL, 1.0f);
-    if (s.micShakeShown > 0.0f)
-        drawLayer(g, "micShakeL", layoutRect("micShakeL"), micL, s.micShakeShown);
-    const auto micR = s.micTransform(1, s.micAngleShown);
-    drawLayer(g, "micR", layoutRect("micR"), micR, 1.0f);
-    if (s.micShakeShown > 0.0f)
-        drawLayer(g, "micShakeR", layoutRect("micShakeR"), micR, s.micShakeShown);
+void WumpEditor::paintMicrophones(juce::Graphics& g)
+{
+    const auto& layout = scene.layout;
+    const auto& microphones = scene.microphones;
+    const float angle = microphones.angle.shown;
+    const float shake = microphones.shake.shown;
 
-    drawLayer(g, "kickLeg", layoutRect("kickLeg"), s.legTransform(s.legLiftShown), 1.0f);
-    drawLayer(g, "body", layoutRect("body"), B, 1.0f);
+    const auto left = microphones.transform(Microphones::left, angle, scene.castle);
+    drawLayer(g, "micL", layout.micL, left, 1.0f);
+    if (shake > 0.0f)
+        drawLayer(g, "micShakeL", layout.micShakeL, left, shake);
+    const auto right = microphones.transform(Microphones::right, angle, scene.castle);
+    drawLayer(g, "micR", layout.micR, right, 1.0f);
+    if (shake > 0.0f)
+        drawLayer(g, "micShakeR", layout.micShakeR, right, shake);
+}
 
-    const auto head = layoutRect("head");
-    drawStateLayer(g, &WumpEditor::headLayerName, head, head, dissolve.headToMask, dissolve.headFromMask, B);
+void WumpEditor::paintDrummer(juce::Graphics& g)
+{
+    const auto& layout = scene.layout;
+    const auto& drummer = scene.drummer;
+    const auto onCastle = scene.castle.bounceOffset();
 
-    if (s.wince)
-        drawLayer(g, "wince", layoutRect("wince"), B, 1.0f);
-    else if (s.blink)
-        drawLayer(g, "blink", layoutRect("blink"), B, 1.0f);
+    drawLayer(g, "kickLeg", layout.kickLeg, drummer.legTransform(drummer.legLift.shown).followedBy(onCastle),
+              1.0f);
+    drawLayer(g, "body", layout.body, onCastle, 1.0f);
+    drawStateLayer(g, &WumpEditor::headLayerName, layout.headOfState, layout.head, dissolve.headToMask,
+                   dissolve.headFromMask, onCastle);
 
-    if (s.sweatShown < 1.0f)
+    if (drummer.wince)
+        drawLayer(g, "wince", layout.wince, onCastle, 1.0f);
+    else if (drummer.blink)
+        drawLayer(g, "blink", layout.blink, onCastle, 1.0f);
+
+    if (const float p = drummer.sweat.shown; p < 1.0f)
     {
-        const float p = s.sweatShown;
         const float opacity = p < 0.1f ? p / 0.1f : 1.0f - p * p;
-        drawLayer(g, "sweat", layoutRect("sweat"), s.sweatTransform(p).followedBy(B), opacity);
+        drawLayer(g, "sweat", layout.sweat, drummer.sweatTransform(p).followedBy(onCastle), opacity);
     }
 
-    drawLayer(g, armsPoseNames[juce::jlimit(0, 5, s.armsPose)], layoutRect("arms"), B, 1.0f);
-    drawLayer(g, "kit", layoutRect("kit"), B, 1.0f);
-    drawLayer(g, "tomL", layoutRect("tomL"), B, 1.0f);
-    drawLayer(g, "tomR", layoutRect("tomR"),
-              juce::AffineTransform::translation(0.0f, -1.4f * s.tomBumpShown).followedBy(B), 1.0f);
-    drawLayer(g, cymbalFrameNames[juce::jlimit(0, 2, s.cymbalFrameShown)], layoutRect("cymbalArea"), B, 1.0f);
-    if (s.kickBoomShown > 0.0f)
-        drawLayer(g, "kickBoom", layoutRect("kickBoom"), B, s.kickBoomShown);
-    if (s.flashShown > 0.0f)
-        drawLayer(g, "flash", layoutRect("flash"), B, s.flashShown);
+    drawLayer(g, armsLayerNames[(size_t) drummer.armsPose], layout.arms, onCastle, 1.0f);
+    drawLayer(g, "kit", layout.kit, onCastle, 1.0f);
+    drawLayer(g, "tomL", layout.tomL, onCastle, 1.0f);
+    drawLayer(g, "tomR", layout.tomR,
+              juce::AffineTransform::translation(0.0f, -1.4f * drummer.tomBump.shown).followedBy(onCastle),
+              1.0f);
+    drawLayer(g, cymbalLayerNames[(size_t) drummer.cymbalFrameShown], layout.cymbalArea, onCastle, 1.0f);
+    if (const float boom = drummer.kickBoom.shown; boom > 0.0f)
+        drawLayer(g, "kickBoom", layout.kickBoom, onCastle, boom);
+    if (const float flash = drummer.flash.shown; flash > 0.0f)
+        drawLayer(g, "flash", layout.flash, onCastle, flash);
+}
 
-    // The castle's sagging front wall dissolves in step with the room.
+// The castle's sagging front wall, in front of the drummer, dissolves in step with the room.
+void WumpEditor::paintLips(juce::Graphics& g)
+{
+    const auto& layout = scene.layout;
+    const auto& castle = scene.castle;
+    const auto onCastle = castle.bounceOffset();
     if (fading())
     {
-        const auto from = lipLayerName(s.fromState);
+        const auto from = lipLayerName(castle.fromState);
         if (from.isNotEmpty())
-            drawMaskedLayer(g, from, layoutRect(from), room, dissolve.roomFromMask, B);
-        const auto to = lipLayerName(s.toState);
+            drawMaskedLayer(g, from, layout.lipOfState(castle.fromState), layout.room, dissolve.roomFromMask,
+                            onCastle);
+        const auto to = lipLayerName(castle.toState);
         if (to.isNotEmpty())
-            drawMaskedLayer(g, to, layoutRect(to), room, dissolve.roomToMask, B);
+            drawMaskedLayer(g, to, layout.lipOfState(castle.toState), layout.room, dissolve.roomToMask,
+                            onCastle);
     }
     else
     {
-        const auto to = lipLayerName(s.toState);
+        const auto to = lipLayerName(castle.toState);
         if (to.isNotEmpty())
-            drawLayer(g, to, layoutRect(to), B, 1.0f);
+            drawLayer(g, to, layout.lipOfState(castle.toState), onCastle, 1.0f);
     }
+}
 
-    if (s.blowerShown > 0.0f)
+void WumpEditor::paintBlower(juce::Graphics& g)
+{
+    const auto& layout = scene.layout;
+    const auto& blower = scene.blower;
+    const juce::AffineTransform identity;
+
+    if (const float air = blower.activity.shown; air > 0.0f)
     {
-        drawLayer(g, "hose", layoutRect("hose"), identity, s.blowerShown * s.hoseFactor());
-        drawLayer(g, "puff", layoutRect("puff"), identity, s.blowerShown);
+        drawLayer(g, "hose", layout.hose, identity, air * scene.castle.hoseFactor());
+        drawLayer(g, "puff", layout.puff, identity, air);
     }
-    if (s.lampGlowShown > 0.0f)
-        drawLayer(g, "lampLit", layoutRect("lampLit"), identity, s.lampGlowShown);
+    if (const float glow = blower.lampGlow.shown; glow > 0.0f)
+        drawLayer(g, "lampLit", layout.lampLit, identity, glow);
 
-    drawLayer(g, "dial", layoutRect("dial"), identity, 1.0f);
-    const auto centre = layoutRect("dialCentre").getPosition();
-    drawLayer(g, "dialNeedle", layoutRect("dialNeedle"),
-              juce::AffineTransform::rotation(juce::degreesToRadians(s.needleAngle - layoutX("dialAngle")),
+    // The needle art shows the needle at the dial's own angle.
+    drawLayer(g, "dial", layout.dial, identity, 1.0f);
+    const auto centre = layout.dialCentre;
+    drawLayer(g, "dialNeedle", layout.dialNeedle,
+              juce::AffineTransform::rotation(juce::degreesToRadians(blower.needleAngle - layout.dialAngle),
                                               centre.x, centre.y),
               1.0f);
 }
@@ -656,11 +675,10 @@ void WumpEditor::layoutFace(juce::Rectangle<int>)
     if (sceneArtComplete())
     {
         const auto face = faceTransform();
-        dial.setBounds(layoutRect("dialHit").transformedBy(face).getSmallestIntegerContainer());
-        lamp.setBounds(layoutRect("lampLit").transformedBy(face).getSmallestIntegerContainer());
-        dialValue.setBounds(art.documents.rect("dialValue", dialValueFallback)
-                                .transformedBy(face)
-                                .getSmallestIntegerContainer());
+        const auto& layout = scene.layout;
+        dial.setBounds(layout.dialHit.transformedBy(face).getSmallestIntegerContainer());
+        lamp.setBounds(layout.lampLit.transformedBy(face).getSmallestIntegerContainer());
+        dialValue.setBounds(layout.dialValue.transformedBy(face).getSmallestIntegerContainer());
         return;
     }
     knob.setBounds(faceRect("knob", {155.0f, 92.0f, 250.0f, 250.0f}));
@@ -709,9 +727,9 @@ void WumpEditor::updateScene(float dt)
     published.knob = knobValue();
 
     scene.step(published, dt);
-    lamp.setLevel(scene.lampLevel, scene.grShown);
-    if (scene.fadeStepped())
-        dissolve.follow(scene.fade);
+    lamp.setLevel(scene.blower.lampLevel, scene.grShown());
+    if (scene.castle.fadeStepped())
+        dissolve.follow(scene.castle.fade);
     for (const auto& r : scene.regions())
         repaintDesign(r);
 }
@@ -729,7 +747,7 @@ void WumpEditor::updatePlainLamp(float dt)
 
     const float target = std::pow(juce::jlimit(0.0f, 1.0f, db / 20.0f), 0.6f);
     const float tau = target > plainLampLevel ? 0.03f : 0.18f;
-    plainLampLevel = smoothTowards(plainLampLevel, target, dt, tau);
+    plainLampLevel = easing::smoothTowards(plainLampLevel, target, dt, tau);
     lamp.setLevel(plainLampLevel, db);
 }
 
@@ -771,56 +789,7 @@ void WumpEditor::paintWalls(juce::Graphics& g, juce::Rectangle<float> r) const
 //==============================================================================
 void WumpEditor::warmArt(int density)
 {
-    artPool.removeAllJobs(true, 2000);
-    warmCache.clear();
+    warmCache.warm(density);
+    // The painter holds on to the images it drew: those of the density before can go.
     painter.forget();
-    warmDensity = density;
-
-    if (artSource.names == nullptr || artSource.getResource == nullptr)
-        return;
-
-    const juce::String suffix = juce::String(density) + "x_png";
-    const juce::Component::SafePointer<WumpEditor> editor(this);
-    for (int i = 0; i < artSource.count; ++i)
-    {
-        const char* resourceName = artSource.names[i];
-        if (resourceName == nullptr)
-            continue;
-        const juce::String name(resourceName);
-        if (!name.endsWith(suffix))
-            continue;
-        int size = 0;
-        const char* data = artSource.getResource(resourceName, size);
-        if (data == nullptr || size <= 0)
-            continue;
-        const juce::String layer = name.dropLastCharacters(suffix.length());
-
-        artPool.addJob(
-            [editor, layer, data, size, density]
-            {
-                juce::Thread::setCurrentThreadName("Wump art");
-                juce::Image image;
-                // The framework's PNG reader does not survive data that libpng rejects.
-                if (size > 4 && kw::isWellFormedPng(data, (size_t) size))
-                    image = juce::ImageFileFormat::loadFrom(data, (size_t) size);
-                juce::MessageManager::callAsync(
-                    [editor, layer, density, image]
-                    {
-                        if (auto* e = editor.getComponent())
-                            e->receiveWarmImage(layer, density, image);
-                    });
-            });
-    }
-}
-
-void WumpEditor::receiveWarmImage(const juce::String& name, int density, const juce::Image& image)
-{
-    if (density != warmDensity || !image.isValid())
-        return;
-    warmCache[name] = image;
-    // Drawing it once leaves it ready for the renderer.
-    juce::Image scratch(juce::Image::ARGB, 2, 2, true);
-    juce::Graphics g(scratch);
-    g.drawImage(image, juce::Rectangle<float>(0.0f, 0.0f, 2.0f, 2.0f),
-                juce::RectanglePlacement::stretchToFit);
 }

@@ -5,6 +5,7 @@
 // paints the scene's poses row by row through the library's painter; the motion itself is WumpScene's.
 // Without its full scene art it shows a plain face: a vector knob, a vector lamp and a strip of brick wall.
 
+#include "editor/WarmArtCache.h"
 #include "editor/WumpDissolve.h"
 #include "editor/WumpScene.h"
 #include "kw/art/ArtSource.h"
@@ -17,12 +18,9 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <array>
 #include <functional>
-#include <map>
 #include <memory>
-#include <string>
-#include <string_view>
+#include <vector>
 
 class WumpProcessor;
 
@@ -64,7 +62,7 @@ public:
     };
 
     // Look of the dial: the scene draws it, the slider itself draws nothing.
-    class Blank : public juce::LookAndFeel_V4
+    class InvisibleLook : public juce::LookAndFeel_V4
     {
     public:
         void drawRotarySlider(juce::Graphics&, int, int, int, int, float, float, float,
@@ -73,8 +71,8 @@ public:
         }
     };
 
-    // The animation's own timer, apart from the base editor's.
-    class Timed : public juce::Timer
+    // The animation's own timer, apart from the base editor's: it calls its callback.
+    class CallbackTimer : public juce::Timer
     {
     public:
         void timerCallback() override
@@ -101,9 +99,6 @@ public:
         kw::ValueWindow& window;
     };
 
-    using HitDetector = WumpScene::HitDetector;
-    using Hit = WumpScene::Hit;
-
     explicit WumpEditor(WumpProcessor&);
     // The art source is the plug-in's own unless a tool or test hands in another.
     WumpEditor(WumpProcessor&, const kw::ArtSource&);
@@ -119,25 +114,10 @@ public:
     // Receives every repaint request the editor makes (component pixels), before it is passed on.
     void setRepaintObserver(std::function<void(juce::Rectangle<int>)> observer);
 
-    static int quantiseState(float value, int current) { return WumpScene::quantiseState(value, current); }
-    static float smoothTowards(float a, float b, float dt, float tau)
-    {
-        return WumpScene::smoothTowards(a, b, dt, tau);
-    }
+    // The castle state's layers; empty for a state without one.
     static juce::String roomLayerName(int state);
     static juce::String headLayerName(int state);
     static juce::String lipLayerName(int state);
-    static void buildNoiseMask(juce::Image& image, int w, int h, int seed, int cells, int octaves)
-    {
-        WumpDissolve::buildNoiseMask(image, w, h, seed, cells, octaves);
-    }
-    static void updateDissolve(const juce::Image& noise, juce::Image& toMask, juce::Image& fromMask, float t)
-    {
-        WumpDissolve::updateDissolve(noise, toMask, fromMask, t);
-    }
-
-    static constexpr std::array<int, 6> stateValues = WumpScene::stateValues;
-    static constexpr std::array<float, 6> hoseFactors = WumpScene::hoseFactors;
 
 protected:
     void layoutFace(juce::Rectangle<int> contentArea) override;
@@ -157,9 +137,18 @@ private:
     void drawMaskedLayer(juce::Graphics&, const juce::String& name, juce::Rectangle<float> rect,
                          juce::Rectangle<float> maskRect, const juce::Image& mask,
                          const juce::AffineTransform& t);
-    void drawStateLayer(juce::Graphics&, juce::String (*nameOf)(int), juce::Rectangle<float> rect,
+    void drawStateLayer(juce::Graphics&, juce::String (*nameOf)(int),
+                        const SceneLayout::PerState<juce::Rectangle<float>>& rectOf,
                         juce::Rectangle<float> maskRect, const juce::Image& toMask,
                         const juce::Image& fromMask, const juce::AffineTransform& t);
+
+    // The scene's rows, actor by actor, back to front.
+    void paintCastle(juce::Graphics&);
+    void paintMicrophones(juce::Graphics&);
+    void paintDrummer(juce::Graphics&);
+    void paintLips(juce::Graphics&);
+    void paintBlower(juce::Graphics&);
+
     void drawRoom(juce::Graphics&, const juce::AffineTransform& t, bool overBackground = false);
     void drawSquashedRoom(juce::Graphics&, const std::vector<kw::paint::Painter::SquashBand>& bands);
     // During a fade whose rooms land one to one on device pixels: both rooms through the mask, composed
@@ -168,19 +157,14 @@ private:
     juce::Rectangle<int> opaqueRoomArea(juce::Graphics&);
     void paintWalls(juce::Graphics&, juce::Rectangle<float> r) const;
     void repaintDesign(juce::Rectangle<float> r);
-    void receiveWarmImage(const juce::String& name, int density, const juce::Image& image);
     // The image of a layer for a pixel scale: the warmed one of that density, else the art's own.
     const juce::Image& layerImage(const juce::String& name, float pixelScale) const;
 
     juce::AffineTransform faceTransform() const;
-    juce::Rectangle<float> layoutRect(const char* key) const;
-    juce::Rectangle<float> layoutRect(const juce::String& key) const;
-    float layoutX(const char* key) const;
     float knobValue() const;
-    bool fading() const { return scene.fading(); }
+    bool fading() const { return scene.castle.fading(); }
 
     WumpProcessor& processor;
-    const kw::ArtSource& artSource;
 
     SlateLook slateLook;
     kw::Knob knob;
@@ -188,7 +172,7 @@ private:
     juce::Rectangle<float> plainWalls;
     float plainLampLevel = 0.0f;
     int32_t lastBlockCounter = 0;
-    Blank blankLook;
+    InvisibleLook invisibleLook;
     // The knob's value beside the dial: the window outlives the dial, and the hover is taken off the dial
     // before either goes.
     kw::ValueWindow dialValue;
@@ -196,21 +180,18 @@ private:
     DialHover dialHover;
     std::unique_ptr<juce::SliderParameterAttachment> dialAttachment;
 
-    // The motion, read by paint.
+    // The motion and the layout it moves in, read by paint.
     WumpScene scene;
 
     // The castle's dissolve masks; null on the plain face.
     WumpDissolve dissolve;
 
     double lastTickMs = 0.0;
-    std::map<juce::String, juce::Image> warmCache;
-    int warmDensity = 0;
-    mutable std::map<std::string, juce::Rectangle<float>, std::less<>> layoutCache;
     kw::paint::Painter painter;
     std::function<void(juce::Rectangle<int>)> repaintObserver;
 
-    juce::ThreadPool artPool;
-    Timed ticker;
+    WarmArtCache warmCache;
+    CallbackTimer ticker;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(WumpEditor)
 };

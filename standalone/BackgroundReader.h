@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/render/AudioInput.h"
+#include "io/AudioInput.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -1,6 +1,6 @@
 #include "standalone/PlayerApplication.h"
 
-#include "engine/WumpProcessor.h"
+#include "plugin/WumpProcessor.h"
 
 #include <juce_audio_plugin_client/utility/juce_CreatePluginFilter.h>
 

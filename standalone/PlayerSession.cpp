@@ -1,21 +1,13 @@
 #include "standalone/PlayerSession.h"
 
-#include "engine/WumpProcessor.h"
-
-namespace
-{
-juce::RangedAudioParameter& knobOf(WumpProcessor& processor)
-{
-    return *processor.apvts.getParameter("wump");
-}
-} // namespace
+#include "dsp/WumpFacts.h"
+#include "plugin/WumpProcessor.h"
 
 PlayerSession::PlayerSession(std::unique_ptr<WumpProcessor> p, PlayerSettings& s, Options options)
     : settings(s), processor(std::move(p)), engine(*processor)
 {
-    auto& knob = knobOf(*processor);
-    knob.setValueNotifyingHost(
-        knob.convertTo0to1(settings.getKnob(knob.convertFrom0to1(knob.getDefaultValue()))));
+    auto& knob = processor->parameters.wump;
+    knob.setValueNotifyingHost(knob.convertTo0to1(settings.getKnob((float) WumpFacts::knobDefault)));
     engine.setLooping(settings.getLoop());
     engine.setBypassed(settings.getBypass());
 
@@ -73,7 +65,7 @@ void PlayerSession::rememberState()
     // A file that could not be read is not remembered over the last one that could.
     if (engine.hasFile())
         settings.setRecording(engine.getFile());
-    settings.setKnob(processor->apvts.getRawParameterValue("wump")->load());
+    settings.setKnob(processor->parameters.wumpValue.load());
     settings.setBypass(engine.isBypassed());
     settings.setLoop(engine.isLooping());
     if (auto* editor = window != nullptr ? window->getEditor() : nullptr)

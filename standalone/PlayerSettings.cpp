@@ -1,5 +1,7 @@
 #include "standalone/PlayerSettings.h"
 
+#include "dsp/WumpFacts.h"
+
 #include <cmath>
 
 namespace
@@ -55,7 +57,7 @@ float PlayerSettings::getKnob(float fallback) const
     if (!properties.containsKey(knobKey))
         return fallback;
     const double v = properties.getDoubleValue(knobKey, fallback);
-    return std::isfinite(v) ? (float) juce::jlimit(0.0, 100.0, v) : fallback;
+    return std::isfinite(v) ? (float) juce::jlimit(WumpFacts::knobMin, WumpFacts::knobMax, v) : fallback;
 }
 
 void PlayerSettings::setKnob(float value)

@@ -1,5 +1,5 @@
 #include "editor/WumpEditor.h"
-#include "engine/WumpProcessor.h"
+#include "plugin/WumpProcessor.h"
 #include "tools/snapshot/DrumPattern.h"
 
 #include <benchmark/benchmark.h>
@@ -24,8 +24,8 @@ void sceneFrames(benchmark::State& state, bool turnKnob)
     WumpProcessor processor;
     processor.setPlayConfigDetails(2, 2, sampleRate, blockSize);
     processor.prepareToPlay(sampleRate, blockSize);
-    auto* parameter = processor.apvts.getParameter("wump");
-    parameter->setValueNotifyingHost(parameter->convertTo0to1(60.0f));
+    auto& parameter = processor.parameters.wump;
+    parameter.setValueNotifyingHost(parameter.convertTo0to1(60.0f));
 
     WumpEditor editor(processor);
     editor.setSize(560, 420);
@@ -59,7 +59,7 @@ void sceneFrames(benchmark::State& state, bool turnKnob)
         state.PauseTiming();
         // Turned every 20 ticks, the castle spends most of its time fading.
         if (turnKnob && ++ticks % 20 == 0)
-            parameter->setValueNotifyingHost(parameter->convertTo0to1((ticks / 20) % 2 == 0 ? 60.0f : 80.0f));
+            parameter.setValueNotifyingHost(parameter.convertTo0to1((ticks / 20) % 2 == 0 ? 60.0f : 80.0f));
         drums.render(buffer);
         processor.processBlock(buffer, midi);
         dirty = {};

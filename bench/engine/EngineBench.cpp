@@ -1,8 +1,8 @@
 // processBlock cost per sample frame and as a real-time factor (seconds of audio per CPU second).
 #include "base/SimdDispatch.h"
-#include "engine/FastMath.h"
-#include "engine/WumpProcessor.h"
-#include "tests/engine/DrumSignal.h"
+#include "dsp/FastMath.h"
+#include "plugin/WumpProcessor.h"
+#include "tests/common/DrumSignal.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
@@ -43,8 +43,8 @@ struct Rig
 
     void setKnob(float value)
     {
-        auto* p = processor->apvts.getParameter("wump");
-        p->setValueNotifyingHost(p->convertTo0to1(value));
+        auto& p = processor->parameters.wump;
+        p.setValueNotifyingHost(p.convertTo0to1(value));
     }
 
     void next(const std::vector<std::vector<float>>* source = nullptr)

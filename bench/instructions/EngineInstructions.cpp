@@ -2,8 +2,9 @@
 // settled first, then one second counted. Run through engine-instructions.sh, which starts
 // valgrind with collection limited to countedRender().
 #include "base/SimdDispatch.h"
-#include "engine/FetCompressor.h"
-#include "tests/engine/DrumSignal.h"
+#include "dsp/FetCompressor.h"
+#include "dsp/WumpFacts.h"
+#include "tests/common/DrumSignal.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -32,7 +33,7 @@ using Buffers = std::vector<std::vector<float>>;
 
 // Above 0: the knob moves between knob and knob -+ 20 every rampBlocks blocks, so that it ramps
 // nearly all the time.
-double knob = 35.0;
+double knob = WumpFacts::knobDefault;
 int rampBlocks = 0;
 
 void render(FetCompressor& c, Buffers& b, int from, int to)

@@ -4,7 +4,8 @@
 // both.
 //   wump_peer_bench [--passes N] [--knob K] [--peer LV2-URI] [--input file.f32] [--wump Wump.vst3]
 // --input takes interleaved stereo 32-bit floats at 48 kHz in place of the generated drums.
-#include "tests/engine/DrumSignal.h"
+#include "dsp/WumpFacts.h"
+#include "tests/common/DrumSignal.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -24,7 +25,7 @@ constexpr int channels = 2;
 struct Options
 {
     int passes = 5;
-    float knob = 35.0f;
+    float knob = (float) WumpFacts::knobDefault;
     juce::String peer = "http://lsp-plug.in/plugins/lv2/compressor_stereo";
     juce::String input;
     juce::String wump; // a Wump.vst3 bundle other than this build's
@@ -162,7 +163,8 @@ int run(const Options& o)
     // After preparing: JUCE's LV2 host drops values set before.
     for (auto* parameter : wump->getParameters())
         if (parameter != wump->getBypassParameter())
-            parameter->setValueNotifyingHost(o.knob / 100.0f);
+            parameter->setValueNotifyingHost(
+                (float) ((o.knob - WumpFacts::knobMin) / (WumpFacts::knobMax - WumpFacts::knobMin)));
 
     juce::AudioBuffer<float> work;
     // One pass each unmeasured: the learner settles, caches and pages warm up.

@@ -65,9 +65,8 @@ Lv2Plugin::Lv2Plugin(double rate, int channelCount, const LV2_Feature* const* fe
     : channels(channelCount == 1 ? 1 : 2), sampleRate(rate > 0.0 ? rate : 48000.0),
       processor(makeProcessor(channels))
 {
-    knob = processor->apvts.getRawParameterValue("wump");
-    if (auto* parameter = processor->apvts.getParameter("wump"))
-        knobRange = parameter->getNormalisableRange();
+    knob = &processor->parameters.wumpValue;
+    knobRange = processor->parameters.wump.getNormalisableRange();
     // The tree now holds the parameter's value, and only a restore writes to it again (see
     // knobIntoTree).
     processor->apvts.copyState();
@@ -220,7 +219,7 @@ void Lv2Plugin::knobIntoTree()
     // passes nothing back, and the framework's timer leaves a tree alone that no parameter change
     // has marked.
     const float value = knob->load();
-    auto tree = processor->apvts.state.getChildWithProperty("id", "wump");
+    auto tree = processor->apvts.state.getChildWithProperty("id", processor->parameters.wump.paramID);
     if (tree.isValid() && (float) tree.getProperty("value") != value)
         tree.setProperty("value", value, nullptr);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/WumpProcessor.h"
+#include "plugin/WumpProcessor.h"
 #include "host/lv2/Lv2EventLoop.h"
 
 #include <lv2/core/lv2.h>

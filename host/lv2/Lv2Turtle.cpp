@@ -1,6 +1,7 @@
 #include "host/lv2/Lv2Turtle.h"
 
 #include "host/lv2/Lv2Bundle.h"
+#include "plugin/WumpProcessor.h"
 
 #include <iomanip>
 #include <locale>
@@ -32,15 +33,6 @@ juce::String presetUri(const char* pluginUri)
     return juce::String(pluginUri) + "#default";
 }
 
-const juce::RangedAudioParameter* knobOf(juce::AudioProcessor& processor)
-{
-    for (auto* p : processor.getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(p);
-            ranged != nullptr && ranged->paramID == "wump")
-            return ranged;
-    return nullptr;
-}
-
 // A decimal that Turtle reads as one: 35 is written "35.0".
 juce::String decimal(double value)
 {
@@ -62,8 +54,8 @@ juce::String audioPort(uint32_t index, bool input, const char* symbol, const cha
 }
 } // namespace
 
-Lv2Turtle::Lv2Turtle(juce::AudioProcessor& p, juce::String binaryFileName, juce::String makerMail)
-    : processor(p), knob(knobOf(p)), binary(std::move(binaryFileName)), mail(std::move(makerMail))
+Lv2Turtle::Lv2Turtle(WumpProcessor& p, juce::String binaryFileName, juce::String makerMail)
+    : processor(p), knob(&p.parameters.wump), binary(std::move(binaryFileName)), mail(std::move(makerMail))
 {
 }
 
@@ -267,7 +259,7 @@ juce::String Lv2Turtle::description() const
 
 bool Lv2Turtle::writeInto(const juce::File& bundle) const
 {
-    if (knob == nullptr || !bundle.createDirectory())
+    if (!bundle.createDirectory())
         return false;
     return bundle.getChildFile("manifest.ttl").replaceWithText(manifest(), false, false, "\n") &&
            bundle.getChildFile(descriptionFileName).replaceWithText(description(), false, false, "\n");

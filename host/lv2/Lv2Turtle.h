@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+class WumpProcessor;
+
 // The bundle's description for hosts: the two plug-ins with their ports, the editor, and a
 // preset each. The knob's port is described from the live processor's parameter (its name,
 // range, default, steps and unit), and the rest from the build's identity, so that nothing is
@@ -9,9 +11,8 @@
 class Lv2Turtle
 {
 public:
-    Lv2Turtle(juce::AudioProcessor& processor, juce::String binaryFileName, juce::String makerMail);
+    Lv2Turtle(WumpProcessor& processor, juce::String binaryFileName, juce::String makerMail);
 
-    // Both need the processor's knob; without one nothing is written.
     // manifest.ttl: what the bundle holds, and where each thing is described.
     juce::String manifest() const;
     // wump.ttl: the plug-ins, their editor and their presets.

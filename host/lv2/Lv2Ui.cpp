@@ -66,7 +66,7 @@ void Lv2Ui::Frame::componentMovedOrResized(juce::Component&, bool, bool wasResiz
 
 Lv2Ui::Lv2Ui(void* parentWindow, const Host& h) : host(h)
 {
-    knob = shadow.apvts.getParameter("wump");
+    knob = &shadow.parameters.wump;
     knob->addListener(this);
 
     frame = std::make_unique<Frame>(shadow.createEditorIfNeeded(), parentWindow,

@@ -1,7 +1,7 @@
 // Writes the LV2 bundle's Turtle at build time:
 //   wump_lv2_turtle <bundle folder> <binary file name> <maker's mail address>
 
-#include "engine/WumpProcessor.h"
+#include "plugin/WumpProcessor.h"
 #include "host/lv2/Lv2Turtle.h"
 
 #include <cstdio>

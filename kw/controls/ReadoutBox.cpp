@@ -25,7 +25,7 @@ void drawReadoutBox(juce::Graphics& g, const ArtSet* art, juce::Rectangle<float>
     g.setColour(juce::Colour(palette::background).darker(0.4f));
     g.fillRoundedRectangle(bounds, cornerSize);
     g.setColour(juce::Colour(palette::edge));
-    g.drawRoundedRectangle(x + 0.5f, y + 0.5f, juce::jmax(0.0f, w - 1.0f), juce::jmax(0.0f, h - 1.0f), cornerSize,
-                           1.0f);
+    g.drawRoundedRectangle(x + 0.5f, y + 0.5f, juce::jmax(0.0f, w - 1.0f), juce::jmax(0.0f, h - 1.0f),
+                           cornerSize, 1.0f);
 }
 } // namespace kw

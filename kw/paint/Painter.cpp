@@ -222,9 +222,8 @@ bool Painter::drawResampled(juce::Graphics& g, Kept& entry, const juce::AffineTr
     if (last.area.isEmpty())
         return true;
 
-    // Blitted in bands of rows, each cut into the runs of columns that hold anything: blending clear pixels
-    // costs as much as blending any others, and a blit of its own costs about as much as blending some
-    // hundreds of them.
+    // Blitted in bands of rows, each cut into the runs of columns that hold anything: clear pixels cost as
+    // much to blend as any others, so a gap between runs is left out once it spares more than a blit costs.
     const auto area = last.area;
     juce::Graphics::ScopedSaveState state(g);
     g.addTransform(juce::AffineTransform::scale(1.0f / physical));

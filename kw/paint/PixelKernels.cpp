@@ -19,8 +19,8 @@ namespace kw::paint
 KernelLevel kernelLevel() noexcept
 {
     // The project's one run-time choice of vector code decides, so that limiting it to scalar for a
-    // comparison or a suspect machine reaches the painter too. There are no AVX2 or NEON kernels (yet):
-    // AVX2 runs the SSE2 ones, NEON the scalar ones.
+    // comparison or a suspect machine reaches the painter too. AVX2 runs the SSE2 kernels, NEON the scalar
+    // ones.
     switch (base::SimdDispatch::active())
     {
     case base::SimdLevel::sse2:

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/WumpEditor.h"
-#include "engine/WumpProcessor.h"
+#include "plugin/WumpProcessor.h"
 #include "tests/common/PixelDifference.h"
 #include "tests/editor/SyntheticArt.h"
 #include "tools/snapshot/DrumPattern.h"
@@ -15,37 +15,24 @@
 // The editor's private state, read (and for paint tests, set) by the tests.
 struct WumpEditorProbe
 {
-    static WumpEditor::Timed& ticker(WumpEditor& e) { return e.ticker; }
+    static WumpEditor::CallbackTimer& ticker(WumpEditor& e) { return e.ticker; }
     static WumpEditor::RoundDial& dial(WumpEditor& e) { return e.dial; }
     static WumpEditor::GrLamp& lamp(WumpEditor& e) { return e.lamp; }
     static kw::ValueWindow& dialValue(WumpEditor& e) { return e.dialValue; }
     static WumpEditor::DialHover& dialHover(WumpEditor& e) { return e.dialHover; }
     static kw::Knob& knob(WumpEditor& e) { return e.knob; }
-    static int& heldState(WumpEditor& e) { return e.scene.heldState; }
-    static int& toState(WumpEditor& e) { return e.scene.toState; }
-    static int& fromState(WumpEditor& e) { return e.scene.fromState; }
-    static float& fade(WumpEditor& e) { return e.scene.fade; }
-    static int armsPose(WumpEditor& e) { return e.scene.armsPose; }
-    static float& bounceShown(WumpEditor& e) { return e.scene.bounceShown; }
-    static float& rippleShown(WumpEditor& e) { return e.scene.rippleShown; }
-    static float& sweatShown(WumpEditor& e) { return e.scene.sweatShown; }
-    static float& micAngleShown(WumpEditor& e) { return e.scene.micAngleShown; }
-    static float& micShakeShown(WumpEditor& e) { return e.scene.micShakeShown; }
-    static float& legLiftShown(WumpEditor& e) { return e.scene.legLiftShown; }
-    static float& blowerShown(WumpEditor& e) { return e.scene.blowerShown; }
-    static float& lampGlowShown(WumpEditor& e) { return e.scene.lampGlowShown; }
+    static const SceneLayout& layout(WumpEditor& e) { return e.scene.layout; }
+    static Castle& castle(WumpEditor& e) { return e.scene.castle; }
+    static Drummer& drummer(WumpEditor& e) { return e.scene.drummer; }
+    static Microphones& microphones(WumpEditor& e) { return e.scene.microphones; }
+    static Blower& blower(WumpEditor& e) { return e.scene.blower; }
     static bool& quickPaint(WumpEditor& e) { return e.painter.quick; }
-    static juce::Rectangle<float> layoutRect(WumpEditor& e, const char* key) { return e.layoutRect(key); }
-    static float lampGlow(WumpEditor& e) { return e.scene.lampGlow; }
-    static float blower(WumpEditor& e) { return e.scene.blower; }
     static const juce::Image& roomNoise(WumpEditor& e) { return e.dissolve.roomNoise; }
     static const juce::Image& roomToMask(WumpEditor& e) { return e.dissolve.roomToMask; }
     static const juce::Image& headNoise(WumpEditor& e) { return e.dissolve.headNoise; }
     static const juce::Image& headToMask(WumpEditor& e) { return e.dissolve.headToMask; }
     static const juce::Image& headFromMask(WumpEditor& e) { return e.dissolve.headFromMask; }
-    static const std::map<juce::String, juce::Image>& warmCache(WumpEditor& e) { return e.warmCache; }
-    static int warmDensity(WumpEditor& e) { return e.warmDensity; }
-    static juce::ThreadPool& artPool(WumpEditor& e) { return e.artPool; }
+    static const WarmArtCache& warmCache(WumpEditor& e) { return e.warmCache; }
 };
 
 // A real processor with an editor on the generated art, sized to the design so that design units are

@@ -55,9 +55,9 @@ TEST(WumpEditorMasks, SizesFollowTheLayoutAtHalfSizeWithAFloorOfEight)
 TEST(WumpEditorMasks, NoiseIsEqualisedAndRepeatable)
 {
     juce::Image a, b, c;
-    WumpEditor::buildNoiseMask(a, 280, 210, 1380929357, 5, 3);
-    WumpEditor::buildNoiseMask(b, 280, 210, 1380929357, 5, 3);
-    WumpEditor::buildNoiseMask(c, 280, 210, 1212498244, 5, 3);
+    WumpDissolve::buildNoiseMask(a, 280, 210, 1380929357, 5, 3);
+    WumpDissolve::buildNoiseMask(b, 280, 210, 1380929357, 5, 3);
+    WumpDissolve::buildNoiseMask(c, 280, 210, 1212498244, 5, 3);
 
     const auto counts = histogram(a);
     const double expected = 280.0 * 210.0 / 256.0;
@@ -89,18 +89,18 @@ TEST(WumpEditorMasks, NoiseIsEqualisedAndRepeatable)
 TEST(WumpEditorMasks, DissolveRunsFromAllOldToAllNewInComplementaryMasks)
 {
     juce::Image noise;
-    WumpEditor::buildNoiseMask(noise, 48, 40, 1212498244, 3, 2);
+    WumpDissolve::buildNoiseMask(noise, 48, 40, 1212498244, 3, 2);
     juce::Image to(juce::Image::SingleChannel, 48, 40, true), from(juce::Image::SingleChannel, 48, 40, true);
 
-    WumpEditor::updateDissolve(noise, to, from, 0.0f);
+    WumpDissolve::updateDissolve(noise, to, from, 0.0f);
     EXPECT_EQ(histogram(to)[0], 48 * 40);
     EXPECT_EQ(histogram(from)[255], 48 * 40);
 
-    WumpEditor::updateDissolve(noise, to, from, 1.0f);
+    WumpDissolve::updateDissolve(noise, to, from, 1.0f);
     EXPECT_EQ(histogram(to)[255], 48 * 40);
     EXPECT_EQ(histogram(from)[0], 48 * 40);
 
-    WumpEditor::updateDissolve(noise, to, from, 0.5f);
+    WumpDissolve::updateDissolve(noise, to, from, 0.5f);
     const auto half = histogram(to);
     EXPECT_GT(half[0], 48 * 40 / 5);
     EXPECT_GT(half[255], 48 * 40 / 5);
@@ -356,14 +356,14 @@ TEST(WumpEditorWarmArt, SecondDensityReplacesTheFirstInTheCache)
     ASSERT_TRUE(pumpMessagesUntil(
         [&]
         {
-            return (int) WumpEditorProbe::warmCache(*rig).size() == expected &&
-                   WumpEditorProbe::artPool(*rig).getNumJobs() == 0;
+            const auto& cache = WumpEditorProbe::warmCache(*rig);
+            return (int) cache.images().size() == expected && cache.decodesQueued() == 0;
         },
         20000));
     // Late arrivals of the 2x jobs would be dropped; let any stragglers in.
     pumpMessagesUntil([] { return false; }, 100);
-    EXPECT_EQ(WumpEditorProbe::warmDensity(*rig), 3);
-    const auto& cache = WumpEditorProbe::warmCache(*rig);
+    EXPECT_EQ(WumpEditorProbe::warmCache(*rig).density(), 3);
+    const auto& cache = WumpEditorProbe::warmCache(*rig).images();
     EXPECT_EQ((int) cache.size(), expected);
     for (const auto& [name, image] : cache)
     {
@@ -378,11 +378,11 @@ TEST(WumpEditorWarmArt, SecondDensityReplacesTheFirstInTheCache)
 TEST(WumpEditorWarmArt, FirstPaintAsksForTheDensityItNeeds)
 {
     EditorRig rig;
-    EXPECT_EQ(WumpEditorProbe::warmDensity(*rig), 0);
+    EXPECT_EQ(WumpEditorProbe::warmCache(*rig).density(), 0);
     render(*rig, 2.0f);
-    EXPECT_EQ(WumpEditorProbe::warmDensity(*rig), 2);
+    EXPECT_EQ(WumpEditorProbe::warmCache(*rig).density(), 2);
     render(*rig, 1.0f);
-    EXPECT_EQ(WumpEditorProbe::warmDensity(*rig), 1);
+    EXPECT_EQ(WumpEditorProbe::warmCache(*rig).density(), 1);
     // An editor closed while its jobs run drops what arrives later.
     rig.editor.reset();
     pumpMessagesUntil([] { return false; }, 200);

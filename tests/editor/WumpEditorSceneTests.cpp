@@ -51,9 +51,9 @@ TEST(WumpEditorScene, OpensOnTheSceneFaceWithTheCastleOfTheKnob)
 {
     EditorRig rig(Variant::complete, 60.0f);
     EXPECT_TRUE(rig->sceneArtComplete());
-    EXPECT_EQ(WumpEditorProbe::toState(*rig), 3);
-    EXPECT_EQ(WumpEditorProbe::fromState(*rig), 3);
-    EXPECT_EQ(WumpEditorProbe::fade(*rig), 1.0f);
+    EXPECT_EQ(WumpEditorProbe::castle(*rig).toState, 3);
+    EXPECT_EQ(WumpEditorProbe::castle(*rig).fromState, 3);
+    EXPECT_EQ(WumpEditorProbe::castle(*rig).fade, 1.0f);
     EXPECT_FALSE(WumpEditorProbe::knob(*rig).isShowing());
     EXPECT_TRUE(WumpEditorProbe::lamp(*rig).sceneDraws);
     EXPECT_EQ(WumpEditorProbe::lamp(*rig).getBounds(), juce::Rectangle<int>(0, 276, 78, 81));
@@ -76,7 +76,7 @@ TEST(WumpEditorScene, PanelStateDrawsNoRoomOverThePanelUnlessTheCastleBounces)
     EXPECT_TRUE(shows(still, 283, 240, colourOf("kit")));
     EXPECT_TRUE(shows(still, 288, 160, colourOf("armsSilence")));
 
-    WumpEditorProbe::bounceShown(*rig) = 1.0f;
+    WumpEditorProbe::castle(*rig).bounce.shown = 1.0f;
     auto bouncing = render(*rig);
     // Above the floor line the squashed panel lies over the panel; below it, the panel alone.
     EXPECT_TRUE(shows(bouncing, 500, 100, layered(panel, synthetic::panelAlpha, 2)));
@@ -93,13 +93,13 @@ TEST(WumpEditorScene, KnobChangeFadesTheCastleInNoisePatchesOverAQuarterSecond)
     rig.repaints.clear();
 
     rig.tick(1.0f / 32.0f);
-    EXPECT_EQ(WumpEditorProbe::fromState(*rig), 2);
-    EXPECT_EQ(WumpEditorProbe::toState(*rig), 3);
-    EXPECT_FLOAT_EQ(WumpEditorProbe::fade(*rig), 0.125f);
+    EXPECT_EQ(WumpEditorProbe::castle(*rig).fromState, 2);
+    EXPECT_EQ(WumpEditorProbe::castle(*rig).toState, 3);
+    EXPECT_FLOAT_EQ(WumpEditorProbe::castle(*rig).fade, 0.125f);
     rig.tick(1.0f / 32.0f);
     rig.tick(1.0f / 32.0f);
     rig.tick(1.0f / 32.0f);
-    EXPECT_FLOAT_EQ(WumpEditorProbe::fade(*rig), 0.5f);
+    EXPECT_FLOAT_EQ(WumpEditorProbe::castle(*rig).fade, 0.5f);
 
     // Half way both rooms show, in patches. The old room is the panel drawn again over the face's panel.
     const auto image = render(*rig);
@@ -117,7 +117,7 @@ TEST(WumpEditorScene, KnobChangeFadesTheCastleInNoisePatchesOverAQuarterSecond)
     EXPECT_GT(news, 200);
 
     int ticks = 4;
-    while (WumpEditorProbe::fade(*rig) < 1.0f && ticks < 20)
+    while (WumpEditorProbe::castle(*rig).fade < 1.0f && ticks < 20)
     {
         rig.tick(1.0f / 32.0f);
         ++ticks;
@@ -138,16 +138,16 @@ TEST(WumpEditorScene, KnobMovedDuringAFadeFinishesItThenFadesOn)
     rig.tick(0.05f);
     rig.tick(0.05f);
     rig.setKnob(100.0f);
-    while (WumpEditorProbe::fade(*rig) < 1.0f)
+    while (WumpEditorProbe::castle(*rig).fade < 1.0f)
     {
         rig.tick(0.05f);
-        EXPECT_EQ(WumpEditorProbe::toState(*rig), 3);
+        EXPECT_EQ(WumpEditorProbe::castle(*rig).toState, 3);
     }
-    EXPECT_EQ(WumpEditorProbe::heldState(*rig), 5);
+    EXPECT_EQ(WumpEditorProbe::castle(*rig).heldState, 5);
     rig.tick(0.05f);
-    EXPECT_EQ(WumpEditorProbe::fromState(*rig), 3);
-    EXPECT_EQ(WumpEditorProbe::toState(*rig), 5);
-    EXPECT_NEAR(WumpEditorProbe::fade(*rig), 0.2f, 1e-6f);
+    EXPECT_EQ(WumpEditorProbe::castle(*rig).fromState, 3);
+    EXPECT_EQ(WumpEditorProbe::castle(*rig).toState, 5);
+    EXPECT_NEAR(WumpEditorProbe::castle(*rig).fade, 0.2f, 1e-6f);
     for (int i = 0; i < 5; ++i)
         rig.tick(0.05f);
     EXPECT_TRUE(shows(render(*rig), 500, 50, colourOf("room100")));
@@ -185,16 +185,17 @@ TEST_P(WumpEditorRegions, RepaintsWithDrumAudioMatchAFullRepaint)
         rig.tick(1.0f / 60.0f);
         if (tick == 153 || tick == 253)
         {
-            ASSERT_LT(WumpEditorProbe::fade(*rig), 1.0f);
+            ASSERT_LT(WumpEditorProbe::castle(*rig).fade, 1.0f);
         }
         paintRegions(*rig, screen, rig.repaints);
         rig.repaints.clear();
 
-        sawTomArms = sawTomArms || WumpEditorProbe::armsPose(*rig) == 0;
-        sawCymbalArms = sawCymbalArms || WumpEditorProbe::armsPose(*rig) == 3;
-        sawBounce = sawBounce || WumpEditorProbe::bounceShown(*rig) > 0.0f;
-        sawGlow = sawGlow || WumpEditorProbe::lampGlow(*rig) > 0.3f;
-        sawPuff = sawPuff || WumpEditorProbe::blower(*rig) > 0.0f;
+        sawTomArms = sawTomArms || WumpEditorProbe::drummer(*rig).armsPose == Drummer::ArmsPose::hit;
+        sawCymbalArms =
+            sawCymbalArms || WumpEditorProbe::drummer(*rig).armsPose == Drummer::ArmsPose::cymbalHit;
+        sawBounce = sawBounce || WumpEditorProbe::castle(*rig).bounce.shown > 0.0f;
+        sawGlow = sawGlow || WumpEditorProbe::blower(*rig).lampGlow.value > 0.3f;
+        sawPuff = sawPuff || WumpEditorProbe::blower(*rig).activity.value > 0.0f;
 
         if (tick % 20 == 0 || tick == 152 || tick == 254)
         {
@@ -247,17 +248,17 @@ TEST(WumpEditorScene, QuickPaintingShowsWhatPlainLayeringShows)
         {
             rig.setKnob(c.knob);
             rig.tick(0.1f);
-            ASSERT_LT(WumpEditorProbe::fade(*rig), 1.0f);
+            ASSERT_LT(WumpEditorProbe::castle(*rig).fade, 1.0f);
         }
         auto& e = *rig;
-        WumpEditorProbe::bounceShown(e) = c.bounce;
-        WumpEditorProbe::rippleShown(e) = 0.4f;
-        WumpEditorProbe::sweatShown(e) = 0.3f;
-        WumpEditorProbe::micAngleShown(e) = 1.7f;
-        WumpEditorProbe::micShakeShown(e) = 0.6f;
-        WumpEditorProbe::legLiftShown(e) = 0.5f;
-        WumpEditorProbe::blowerShown(e) = 0.8f;
-        WumpEditorProbe::lampGlowShown(e) = 0.5f;
+        WumpEditorProbe::castle(e).bounce.shown = c.bounce;
+        WumpEditorProbe::castle(e).ripple.shown = 0.4f;
+        WumpEditorProbe::drummer(e).sweat.shown = 0.3f;
+        WumpEditorProbe::microphones(e).angle.shown = 1.7f;
+        WumpEditorProbe::microphones(e).shake.shown = 0.6f;
+        WumpEditorProbe::drummer(e).legLift.shown = 0.5f;
+        WumpEditorProbe::blower(e).activity.shown = 0.8f;
+        WumpEditorProbe::blower(e).lampGlow.shown = 0.5f;
 
         const auto quick = render(e, c.scale);
         WumpEditorProbe::quickPaint(e) = false;
@@ -282,13 +283,13 @@ TEST(WumpEditorScene, AKeptFadeRoomFollowsEachFadeStepAndDensity)
     auto& e = *rig;
     rig.setKnob(75.0f);
     rig.tick(0.05f);
-    WumpEditorProbe::bounceShown(e) = 0.5f;
+    WumpEditorProbe::castle(e).bounce.shown = 0.5f;
     render(e, 2.0f);
 
     for (const float scale : {2.0f, 3.0f, 1.0f})
     {
         rig.tick(0.04f);
-        ASSERT_LT(WumpEditorProbe::fade(e), 1.0f);
+        ASSERT_LT(WumpEditorProbe::castle(e).fade, 1.0f);
         const float other = scale == 3.0f ? 1.0f : 3.0f;
         WumpEditorProbe::quickPaint(e) = true;
         const juce::Image quick[] = {render(e, scale), render(e, scale), render(e, other)};
@@ -310,10 +311,10 @@ TEST(WumpEditorScene, AKeptResamplingFollowsItsTransformAndTheRepaintedPixels)
 {
     EditorRig rig(wumpArtSource(), 60.0f);
     auto& e = *rig;
-    WumpEditorProbe::rippleShown(e) = 0.4f;
-    WumpEditorProbe::micShakeShown(e) = 0.6f;
+    WumpEditorProbe::castle(e).ripple.shown = 0.4f;
+    WumpEditorProbe::microphones(e).shake.shown = 0.6f;
     constexpr float scale = 2.0f;
-    const auto mic = WumpEditorProbe::layoutRect(e, "micL");
+    const auto mic = WumpEditorProbe::layout(e).micL;
     const auto micTop = mic.withHeight(mic.getHeight() * 0.3f).getSmallestIntegerContainer();
 
     struct Step
@@ -325,7 +326,7 @@ TEST(WumpEditorScene, AKeptResamplingFollowsItsTransformAndTheRepaintedPixels)
     juce::Image screen(juce::Image::ARGB, e.getWidth() * (int) scale, e.getHeight() * (int) scale, true);
     for (const auto& step : steps)
     {
-        WumpEditorProbe::micAngleShown(e) = step.micAngle;
+        WumpEditorProbe::microphones(e).angle.shown = step.micAngle;
         {
             juce::Graphics g(screen);
             g.addTransform(juce::AffineTransform::scale(scale));

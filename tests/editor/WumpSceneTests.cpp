@@ -1,6 +1,7 @@
 // The scene's motion driven directly, with no editor and no display: the values a processor would
 // publish go in, and the poses, the castle's state and the regions to repaint come out.
 
+#include "editor/Easing.h"
 #include "editor/WumpArtSource.h"
 #include "editor/WumpScene.h"
 #include "kw/art/ArtStore.h"
@@ -10,25 +11,26 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 
 // The scene's private state, read by the tests.
 struct WumpSceneProbe
 {
-    static const WumpScene::HitDetector& detector(const WumpScene& s, int band)
+    static const DrumHits::HitDetector& detector(const WumpScene& s, int band)
     {
-        return band == 0 ? s.kickDetector : band == 1 ? s.tomDetector : s.cymbalDetector;
+        return band == 0 ? s.hits.kickDetector : band == 1 ? s.hits.tomDetector : s.hits.cymbalDetector;
     }
     static double clock(const WumpScene& s) { return s.clock; }
     static double activeTime(const WumpScene& s) { return s.activeTime; }
-    static float sweat(const WumpScene& s) { return s.sweat; }
-    static float legLift(const WumpScene& s) { return s.legLift; }
-    static float kickBoom(const WumpScene& s) { return s.kickBoom; }
-    static float tomBump(const WumpScene& s) { return s.tomBump; }
-    static float cymbalSway(const WumpScene& s) { return s.cymbalSway; }
-    static int cymbalFrame(const WumpScene& s) { return s.cymbalFrame; }
-    static float micShake(const WumpScene& s) { return s.micShake; }
-    static float lampGlow(const WumpScene& s) { return s.lampGlow; }
-    static float blower(const WumpScene& s) { return s.blower; }
+    static float sweat(const WumpScene& s) { return s.drummer.sweat.value; }
+    static float legLift(const WumpScene& s) { return s.drummer.legLift.value; }
+    static float kickBoom(const WumpScene& s) { return s.drummer.kickBoom.value; }
+    static float tomBump(const WumpScene& s) { return s.drummer.tomBump.value; }
+    static float cymbalSway(const WumpScene& s) { return s.drummer.cymbalSway; }
+    static Drummer::CymbalFrame cymbalFrame(const WumpScene& s) { return s.drummer.cymbalFrame; }
+    static float micShake(const WumpScene& s) { return s.microphones.shake.value; }
+    static float lampGlow(const WumpScene& s) { return s.blower.lampGlow.value; }
+    static float blower(const WumpScene& s) { return s.blower.activity.value; }
 };
 
 namespace
@@ -46,17 +48,17 @@ enum Band
     cymbalBand
 };
 
-// The plug-in's own layout.
-juce::Rectangle<float> layout(const char* key)
+// The plug-in's own layout documents.
+const kw::LayoutDocuments& documents()
 {
     static const auto store = std::make_unique<kw::ArtStore>(wumpArtSource());
-    return store->documents.rect(key, {});
+    return store->documents;
 }
 
 // The scene as the editor drives it: one audio block's values before a tick, or none.
 struct SceneRig
 {
-    explicit SceneRig(float knobValue = 35.0f) : knob(knobValue), scene(&layout, knobValue, 0x57756d70) {}
+    explicit SceneRig(float knobValue = 35.0f) : knob(knobValue), scene(documents(), knobValue, 0x57756d70) {}
 
     void publish(float lowDb, float midDb, float highDb, float grDb = 0.0f)
     {
@@ -86,7 +88,22 @@ void publishBand(SceneRig& rig, Band band, float db, float rest = murmur)
 }
 
 using Probe = WumpSceneProbe;
+using Pose = Drummer::ArmsPose;
+using Frame = Drummer::CymbalFrame;
 } // namespace
+
+// Failures name the pose and the frame.
+void PrintTo(Drummer::ArmsPose pose, std::ostream* os)
+{
+    const char* const names[] = {"hit", "tomUp", "tomMid", "cymbalHit", "cymbalMid", "silence"};
+    *os << names[(int) pose];
+}
+
+void PrintTo(Drummer::CymbalFrame frame, std::ostream* os)
+{
+    const char* const names[] = {"level", "tippedLeft", "tippedRight"};
+    *os << names[(int) frame];
+}
 
 TEST(WumpScene, QuantiseHoldsEachStateUntilOneAndAHalfPastTheMidpoint)
 {
@@ -136,16 +153,16 @@ TEST(WumpScene, QuantiseHoldsEachStateUntilOneAndAHalfPastTheMidpoint)
         {0.0f, 5, 0},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(WumpScene::quantiseState(c.value, c.current), c.expected)
+        EXPECT_EQ(Castle::quantiseState(c.value, c.current), c.expected)
             << "value " << c.value << " from state " << c.current;
 }
 
 TEST(WumpScene, SmoothingApproachesOnePoleAndSnapsNearTheTarget)
 {
-    EXPECT_NEAR(WumpScene::smoothTowards(0.0f, 1.0f, 0.12f, 0.12f), 1.0f - std::exp(-1.0f), 1e-6);
-    EXPECT_EQ(WumpScene::smoothTowards(0.999f, 1.0f, 0.01f, 0.12f), 1.0f);
-    EXPECT_LT(WumpScene::smoothTowards(0.998f, 1.0f, 0.01f, 0.12f), 1.0f);
-    EXPECT_EQ(WumpScene::smoothTowards(0.5f, 0.5f, 0.01f, 0.12f), 0.5f);
+    EXPECT_NEAR(easing::smoothTowards(0.0f, 1.0f, 0.12f, 0.12f), 1.0f - std::exp(-1.0f), 1e-6);
+    EXPECT_EQ(easing::smoothTowards(0.999f, 1.0f, 0.01f, 0.12f), 1.0f);
+    EXPECT_LT(easing::smoothTowards(0.998f, 1.0f, 0.01f, 0.12f), 1.0f);
+    EXPECT_EQ(easing::smoothTowards(0.5f, 0.5f, 0.01f, 0.12f), 0.5f);
 }
 
 TEST(WumpScene, NeedleTurnsWithTheKnobAndRepaintsOnlyTheDial)
@@ -160,7 +177,7 @@ TEST(WumpScene, NeedleTurnsWithTheKnobAndRepaintsOnlyTheDial)
         SceneRig rig;
         rig.knob = c.knob;
         rig.tick(1.0f / 60.0f);
-        EXPECT_NEAR(rig->needleAngle - layout("dialAngle").getX(), c.turn, 1e-3f) << "knob " << c.knob;
+        EXPECT_NEAR(rig->blower.needleAngle - rig->layout.dialAngle, c.turn, 1e-3f) << "knob " << c.knob;
         // The dial [13, 329, 46, 46] widened by 2 units.
         const juce::Rectangle<float> dialRegion(11.0f, 327.0f, 50.0f, 50.0f);
         const bool repainted =
@@ -174,19 +191,19 @@ TEST(WumpScene, TenIdleTicksKeepTheGainReductionAndTheEleventhDropsIt)
     SceneRig rig;
     rig.publish(-10.0f, -10.0f, -10.0f, 12.0f);
     rig.tick(1.0f / 60.0f);
-    EXPECT_FLOAT_EQ(rig->grShown, 12.0f);
+    EXPECT_FLOAT_EQ(rig->grShown(), 12.0f);
     for (int i = 1; i <= 10; ++i)
     {
         rig.tick(1.0f / 60.0f);
-        EXPECT_FLOAT_EQ(rig->grShown, 12.0f) << "idle tick " << i;
+        EXPECT_FLOAT_EQ(rig->grShown(), 12.0f) << "idle tick " << i;
     }
     rig.tick(1.0f / 60.0f);
-    EXPECT_NEAR(rig->grShown, 12.0f - 40.0f / 60.0f, 1e-4f);
+    EXPECT_NEAR(rig->grShown(), 12.0f - 40.0f / 60.0f, 1e-4f);
     for (int i = 0; i < 6; ++i)
         rig.tick(1.0f / 60.0f);
-    EXPECT_NEAR(rig->grShown, 12.0f - 7.0f * 40.0f / 60.0f, 1e-3f);
+    EXPECT_NEAR(rig->grShown(), 12.0f - 7.0f * 40.0f / 60.0f, 1e-3f);
     // The lamp glows with the shown value.
-    EXPECT_FLOAT_EQ(rig->lampLevel, 1.0f - std::exp(-rig->grShown / 6.0f));
+    EXPECT_FLOAT_EQ(rig->blower.lampLevel, 1.0f - std::exp(-rig->grShown() / 6.0f));
 }
 
 TEST(WumpScene, HitVelocityAndStrengthDependOnTheDistanceToTheHeldPeak)
@@ -283,8 +300,8 @@ TEST(WumpScene, TomWinsATieWithTheCymbalAndTheArmsFollowTheirTimeline)
     SceneRig rig;
     rig.publish(silent, -10.0f, -10.0f);
     rig.tick(dt);
-    EXPECT_EQ(rig->armsPose, 0); // "armsHit"
-    EXPECT_EQ(Probe::cymbalFrame(rig.scene), 0);
+    EXPECT_EQ(rig->drummer.armsPose, Pose::hit);
+    EXPECT_EQ(Probe::cymbalFrame(rig.scene), Frame::level);
     EXPECT_GT(Probe::tomBump(rig.scene), 0.0f);
 
     for (int k = 1; k <= 30; ++k)
@@ -292,8 +309,8 @@ TEST(WumpScene, TomWinsATieWithTheCymbalAndTheArmsFollowTheirTimeline)
         rig.publish(silent, -40.0f, silent);
         rig.tick(dt);
         const float since = (float) k * dt;
-        const int expected = since < 0.11f ? 0 : since < 0.17f ? 2 : 1;
-        ASSERT_EQ(rig->armsPose, expected) << since << " s after the hit";
+        const auto expected = since < 0.11f ? Pose::hit : since < 0.17f ? Pose::tomMid : Pose::tomUp;
+        ASSERT_EQ(rig->drummer.armsPose, expected) << since << " s after the hit";
     }
 
     // Nothing above -60 dB: the arms come to rest 1.2 s after the last loud block.
@@ -302,14 +319,14 @@ TEST(WumpScene, TomWinsATieWithTheCymbalAndTheArmsFollowTheirTimeline)
     {
         rig.publish(silent, silent, silent);
         rig.tick(dt);
-        ASSERT_EQ(rig->armsPose, 1);
+        ASSERT_EQ(rig->drummer.armsPose, Pose::tomUp);
     }
     for (int i = 0; i < 4; ++i)
     {
         rig.publish(silent, silent, silent);
         rig.tick(dt);
     }
-    EXPECT_EQ(rig->armsPose, 5); // "armsSilence"
+    EXPECT_EQ(rig->drummer.armsPose, Pose::silence);
 }
 
 TEST(WumpScene, CymbalWithTheLargerRiseWinsAndSwingsForAboutHalfASecond)
@@ -317,9 +334,9 @@ TEST(WumpScene, CymbalWithTheLargerRiseWinsAndSwingsForAboutHalfASecond)
     SceneRig rig;
     rig.publish(silent, -20.0f, -10.0f);
     rig.tick(dt);
-    EXPECT_EQ(rig->armsPose, 3); // "armsCymbalHit"
+    EXPECT_EQ(rig->drummer.armsPose, Pose::cymbalHit);
     EXPECT_EQ(Probe::tomBump(rig.scene), 0.0f);
-    EXPECT_EQ(Probe::cymbalFrame(rig.scene), 1);
+    EXPECT_EQ(Probe::cymbalFrame(rig.scene), Frame::tippedLeft);
 
     int swinging = 1;
     bool sawRight = false;
@@ -330,11 +347,11 @@ TEST(WumpScene, CymbalWithTheLargerRiseWinsAndSwingsForAboutHalfASecond)
         const float since = (float) k * dt;
         if (since >= 0.11f && since < 0.17f)
         {
-            EXPECT_EQ(rig->armsPose, 4) << since; // "armsCymbalMid"
+            EXPECT_EQ(rig->drummer.armsPose, Pose::cymbalMid) << since;
         }
-        if (Probe::cymbalFrame(rig.scene) != 0)
+        if (Probe::cymbalFrame(rig.scene) != Frame::level)
             ++swinging;
-        sawRight = sawRight || Probe::cymbalFrame(rig.scene) == 2;
+        sawRight = sawRight || Probe::cymbalFrame(rig.scene) == Frame::tippedRight;
     }
     // Until e^(-t / 0.35) falls below 0.2: 0.563 s.
     EXPECT_NEAR((float) swinging * dt, 0.35f * std::log(5.0f), 2.0f * dt);
@@ -390,7 +407,7 @@ TEST(WumpScene, WinceShowsOnlyAtThePanelStateBrieflyAndRarely)
         {
             publishBand(rig, kickBand, k % 16 == 0 ? -10.0f : -40.0f, silent);
             rig.tick(dt);
-            const bool now = rig->wince;
+            const bool now = rig->drummer.wince;
             if (now && !before)
             {
                 onsets.push_back(Probe::clock(rig.scene));
@@ -432,7 +449,7 @@ TEST(WumpScene, BlinksNeedAnActiveSceneAndTheStatesPermission)
             if (c.audio)
                 rig.publish(murmur, murmur, murmur);
             rig.tick(1.0f / 64.0f);
-            const bool now = rig->blink;
+            const bool now = rig->drummer.blink;
             if (now && !before)
                 onsets.push_back(Probe::activeTime(rig.scene));
             before = now;
@@ -495,4 +512,76 @@ TEST(WumpScene, AQuietSceneStopsRepainting)
     EXPECT_TRUE(rig.repaints.empty());
     EXPECT_EQ(Probe::lampGlow(rig.scene), 0.0f);
     EXPECT_EQ(Probe::blower(rig.scene), 0.0f);
+}
+
+TEST(ShownValue, FollowsPastItsThresholdWhenItMayAndOntoItsRestAtOnce)
+{
+    using Rests = ShownValue::Rests;
+    struct Case
+    {
+        float shown, value, threshold;
+        Rests rests;
+        bool mayRepaint;
+        bool follows;
+    };
+    const Case cases[] = {
+        {0.5f, 0.53f, 0.02f, Rests::atZero, true, true},
+        {0.5f, 0.53f, 0.02f, Rests::atZero, false, false}, // a big move waits for a tick that may repaint
+        {0.5f, 0.51f, 0.02f, Rests::atZero, true, false},
+        {0.5f, 0.47f, 0.02f, Rests::atZero, true, true},
+        {0.5f, 0.75f, 0.25f, Rests::atZero, true, false}, // the threshold is a strict bound
+        {0.5f, 0.25f, 0.25f, Rests::atZero, true, false},
+        {0.01f, 0.0f, 0.02f, Rests::atZero, false, true}, // rest is shown at once, on any tick
+        {0.0f, 0.0f, 0.02f, Rests::atZero, true, false},
+        {0.995f, 1.0f, 0.02f, Rests::atZero, true, false}, // 1 is no rest of this value
+        {0.995f, 1.0f, 0.02f, Rests::atZeroAndOne, false, true},
+        {0.005f, 0.0f, 0.02f, Rests::atZeroAndOne, false, true},
+        {0.999f, 1.0f, 0.0f, Rests::atOne, false, true},
+        {0.001f, 0.0f, 0.0f, Rests::atOne, false, false}, // 0 is no rest of this value
+        {0.4f, 0.40001f, 0.0f, Rests::atOne, true, true}, // no threshold: any move shows
+        {0.4f, 0.4f, 0.0f, Rests::atOne, true, false},
+    };
+    for (const auto& c : cases)
+    {
+        ShownValue v(c.shown, c.threshold, c.rests);
+        v.value = c.value;
+        EXPECT_EQ(v.follow(c.mayRepaint), c.follows) << c.shown << " to " << c.value << ", threshold "
+                                                     << c.threshold << ", may repaint " << c.mayRepaint;
+        EXPECT_EQ(v.shown, c.follows ? c.value : c.shown);
+    }
+}
+
+TEST(SceneLayout, MissingKeysGiveTheirFallbacks)
+{
+    const std::string document = R"({ "layout": {
+        "head35": [1, 2, 3, 4], "head100": [5, 6, 7, 8], "lip75": [9, 10, 11, 12],
+        "micLean50": [2.5, 0, 0, 0], "blinkOK20": [1, 0, 0, 0] } })";
+    kw::LayoutDocuments documents;
+    documents.addDocument(document.data(), (int) document.size());
+    const SceneLayout layout(documents);
+
+    // Without a "head" each state's head has a rectangle of its own, or none.
+    EXPECT_EQ(layout.headOfState[2], juce::Rectangle<float>(1.0f, 2.0f, 3.0f, 4.0f));
+    EXPECT_EQ(layout.headOfState[5], juce::Rectangle<float>(5.0f, 6.0f, 7.0f, 8.0f));
+    EXPECT_TRUE(layout.headOfState[0].isEmpty());
+    EXPECT_TRUE(layout.room.isEmpty());
+    // Lips belong to the states from 50 up.
+    EXPECT_EQ(layout.lipOfState(4), juce::Rectangle<float>(9.0f, 10.0f, 11.0f, 12.0f));
+    EXPECT_TRUE(layout.lipOfState(2).isEmpty());
+    EXPECT_TRUE(layout.lipOfState(3).isEmpty());
+    // Per-state values by the state's knob value.
+    EXPECT_EQ(layout.micLean[3], 2.5f);
+    EXPECT_EQ(layout.micLean[2], 0.0f);
+    EXPECT_TRUE(layout.blinkOK[1]);
+    EXPECT_FALSE(layout.blinkOK[2]);
+    // The value beside the dial has a place of its own.
+    EXPECT_FALSE(layout.dialValue.isEmpty());
+
+    // With a "head", every state draws into it.
+    const std::string withHead = R"({ "layout": { "head": [20, 30, 40, 50], "head35": [1, 2, 3, 4] } })";
+    kw::LayoutDocuments headed;
+    headed.addDocument(withHead.data(), (int) withHead.size());
+    const SceneLayout headedLayout(headed);
+    for (const auto& r : headedLayout.headOfState)
+        EXPECT_EQ(r, juce::Rectangle<float>(20.0f, 30.0f, 40.0f, 50.0f));
 }

@@ -1,5 +1,6 @@
 #include "tools/engine-render/EngineRenderOptions.h"
-#include "tools/common/KnobAutomation.h"
+#include "io/KnobAutomation.h"
+#include "tests/common/KnobHelpText.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,10 @@ TEST(EngineRenderOptions, ReadsEveryOption)
 
     EngineRenderOptions alone;
     EXPECT_TRUE(parse({"--print-simd"}, alone, error)) << "printing the level needs no files";
+
+    EXPECT_NE(
+        std::string(EngineRenderOptions::usage()).find("--knob V           knob " + wumptest::knobHelpText()),
+        std::string::npos);
 }
 
 TEST(EngineRenderOptions, RejectsBadValuesAndMissingFiles)

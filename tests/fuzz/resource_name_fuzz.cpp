@@ -1,4 +1,5 @@
-// Resource names: kw::parseResourceName over arbitrary text, taken as UTF-8 under the same check as the art store makes.
+// Resource names: kw::parseResourceName over arbitrary text, taken as UTF-8 under the same check as the art
+// store makes.
 #include "kw/art/ResourceName.h"
 #include "base/Utf8.h"
 

@@ -1,4 +1,4 @@
-#include "engine/WumpProcessor.h"
+#include "plugin/WumpProcessor.h"
 #include "host/HostDescription.h"
 
 #include <gtest/gtest.h>

@@ -22,6 +22,11 @@ const char* formatName(Format f)
     return f == Format::vst3 ? "VST3" : "LV2";
 }
 
+void PrintTo(Format f, std::ostream* os)
+{
+    *os << formatName(f);
+}
+
 // The formats live from the first test to the last, inside JUCE's lifetime.
 struct Formats : ::testing::Environment
 {

@@ -13,7 +13,7 @@
 //
 // writes a state as the framework's LV2 wrapper stored it: the framework's base64 text.
 
-#include "engine/WumpProcessor.h"
+#include "plugin/WumpProcessor.h"
 
 #include <cstdio>
 #include <memory>

@@ -321,7 +321,9 @@ namespace
 TEST(PngCheck, RefusesAnImageStreamThatNeverEnds)
 {
     juce::MemoryBlock bytes;
-    ASSERT_TRUE(juce::File(KW_PNG_REGRESSIONS_DIR).getChildFile("png-unterminated-zlib-stream.png").loadFileAsData(bytes));
+    ASSERT_TRUE(juce::File(KW_PNG_REGRESSIONS_DIR)
+                    .getChildFile("png-unterminated-zlib-stream.png")
+                    .loadFileAsData(bytes));
     EXPECT_FALSE(kw::isWellFormedPng(bytes.getData(), bytes.getSize()));
 }
 } // namespace

@@ -1,4 +1,4 @@
-#include "engine/WumpProcessor.h"
+#include "plugin/WumpProcessor.h"
 #include "host/lv2/Lv2Turtle.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,7 @@
+#include "tests/common/KnobHelpText.h"
 #include "tests/render/RenderRig.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +43,14 @@ protected:
         rig.file("bad.txt").replaceWithText("# knob moves\n0 35\n0.5 fifty\n1.0 60\n");
         rig.file("backwards.txt").replaceWithText("1.0 35\n0.5 60\n");
         rig.file("garbage.state").replaceWithText("not a state");
+        // A state of the right form whose knob the plug-in refuses.
+        juce::XmlElement nanKnob("STATE");
+        auto* param = nanKnob.createNewChildElement("PARAM");
+        param->setAttribute("id", "wump");
+        param->setAttribute("value", "nan");
+        juce::MemoryBlock unusable;
+        juce::AudioProcessor::copyXmlToBinary(nanKnob, unusable);
+        rig.file("nan.state").replaceWithData(unusable.getData(), unusable.getSize());
         rig.file("folder").createDirectory();
     }
 
@@ -98,6 +109,10 @@ TEST_F(RenderErrors, EachKindOfFailureHasItsCodeAndOneLineAndLeavesNothingBehind
          {"in.wav", "-o", "out.wav", "--state", "garbage.state"},
          8,
          "not a saved Wump state"},
+        {"state the plug-in would not restore",
+         {"in.wav", "-o", "out.wav", "--state", "nan.state"},
+         8,
+         "not a saved Wump state"},
     };
     rig.file("existing.png").replaceWithText("a picture");
 
@@ -142,6 +157,7 @@ TEST_F(RenderErrors, HelpListsTheExitCodes)
     for (const char* line : {"--automation FILE", "--sweep", "--plot FILE.png", "--progress",
                              "exit codes:", "  7 ", "  9 ", "  130 "})
         EXPECT_TRUE(r.out.contains(line)) << line;
+    EXPECT_TRUE(r.out.contains("--wump V             knob position, " + wumptest::knobHelpText())) << r.out;
 }
 
 TEST_F(RenderErrors, AnInterruptRemovesThePartialOutput)

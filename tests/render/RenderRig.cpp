@@ -1,6 +1,6 @@
 #include "tests/render/RenderRig.h"
 
-#include "engine/WumpProcessor.h"
+#include "plugin/WumpProcessor.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>

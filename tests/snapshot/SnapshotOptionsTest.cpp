@@ -1,4 +1,5 @@
 #include "tools/snapshot/SnapshotOptions.h"
+#include "tests/common/KnobHelpText.h"
 
 #include <gtest/gtest.h>
 
@@ -121,5 +122,7 @@ TEST(SnapshotOptions, TheProgramRefusesBadOptionsWithCodeTwoAndWritesNothing)
     EXPECT_EQ(help.code, 0);
     for (const char* line : {"--sheet", "--plain", "shown when scene art is missing", "exit codes:", "  2 "})
         EXPECT_TRUE(help.out.contains(line)) << line;
+    EXPECT_TRUE(help.out.contains("--knob V           knob position, " + wumptest::knobHelpText()))
+        << help.out;
     folder.deleteRecursively();
 }

@@ -8,7 +8,7 @@
 // It runs for WUMP_SOAK_SECONDS of wall time (default 20), whole runs only, and prints what it
 // covered. A long soak:   WUMP_SOAK_SECONDS=7200 build/tests/soak/wump_soak_tests
 // Another programme:      WUMP_SOAK_SEED=12345 (the default seed is fixed)
-#include "engine/WumpProcessor.h"
+#include "plugin/WumpProcessor.h"
 #include "tests/common/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -571,7 +571,8 @@ TEST_F(Soak, AudioAndMessageThreadsTogether)
         takePublishedValues();
         checkExchanges(firstBlock, processor.blockCounter.load());
         ASSERT_EQ(failures, 0) << firstFailure;
-        ASSERT_EQ(wumptest::AllocationCounter::count(), 0) << "the audio callbacks allocated (run " << runs << ")";
+        ASSERT_EQ(wumptest::AllocationCounter::count(), 0)
+            << "the audio callbacks allocated (run " << runs << ")";
         ASSERT_EQ(lostValues, 0);
 
         juce::MemoryBlock now;

@@ -1,7 +1,8 @@
-#include "engine/WumpProcessor.h"
+#include "dsp/WumpFacts.h"
+#include "plugin/WumpProcessor.h"
 #include "standalone/PlayerEngine.h"
 #include "tests/standalone/PlayerRig.h"
-#include "tools/render/AudioInput.h"
+#include "io/AudioInput.h"
 #include "tools/render/RenderDriver.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@
 
 namespace
 {
-constexpr int latency = RenderDriver::latencySamples;
+constexpr int latency = WumpFacts::latencySamples;
 
 // Every sample a value of its own, so that a repeated or a skipped sample shows.
 juce::AudioBuffer<float> ramp(int frames, int channels)

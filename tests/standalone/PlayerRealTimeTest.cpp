@@ -1,4 +1,4 @@
-#include "engine/WumpProcessor.h"
+#include "plugin/WumpProcessor.h"
 #include "standalone/PlayerEngine.h"
 #include "tests/common/AllocationCounter.h"
 #include "tests/standalone/PlayerRig.h"

@@ -1,6 +1,6 @@
 #include "tests/standalone/PlayerRig.h"
 
-#include "tests/engine/DrumSignal.h"
+#include "tests/common/DrumSignal.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "engine/WumpProcessor.h"
+#include "plugin/WumpProcessor.h"
 #include "standalone/PlayerSession.h"
 #include "tests/kw_controls/ControlsTestSupport.h"
 #include "tests/standalone/PlayerRig.h"

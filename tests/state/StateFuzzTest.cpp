@@ -2,8 +2,9 @@
 // leave the processor either untouched or with the whole valid part applied, and a later valid
 // state must still restore exactly.
 
-#include "engine/WumpProcessor.h"
+#include "plugin/WumpProcessor.h"
 #include "base/Utf8.h"
+#include "tests/state/WrappedXml.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,10 @@
 
 namespace
 {
+using statetest::wrap;
+
 constexpr double sampleRate = 48000.0;
 constexpr int probeSamples = 32;
-constexpr uint32_t xmlMagic = 0x21324356; // the framework's XML-to-binary header
 
 // What a restore can change: the knob and the learned part level.
 struct Snapshot
@@ -57,18 +59,6 @@ Snapshot take(WumpProcessor& p)
         for (int i = 0; i < probeSamples; ++i)
             EXPECT_TRUE(std::isfinite(block.getSample(c, i)));
     return s;
-}
-
-juce::MemoryBlock wrap(const juce::String& xmlText, int64_t declaredLength = -1)
-{
-    juce::MemoryOutputStream out;
-    out.writeInt((int) xmlMagic);
-    const auto bytes = xmlText.toRawUTF8();
-    const auto numBytes = xmlText.getNumBytesAsUTF8();
-    out.writeInt((int) (declaredLength >= 0 ? declaredLength : (int64_t) numBytes + 1));
-    out.write(bytes, numBytes);
-    out.writeByte(0);
-    return out.getMemoryBlock();
 }
 
 juce::String stateXml(const juce::String& knobText, const juce::String& extraAttributes = {})
@@ -469,26 +459,18 @@ TEST_F(StateFuzz, DeepAndWideDocumentsAreRefusedWhole)
 // their first copy, taken by the tree from their last), are refused whole.
 TEST_F(StateFuzz, MalformedTextAndRepeatedAttributesAreRefusedWhole)
 {
-    auto raw = [](const std::string& text)
-    {
-        juce::MemoryOutputStream out;
-        out.writeInt((int) xmlMagic);
-        out.writeInt((int) text.size() + 1);
-        out.write(text.data(), text.size());
-        out.writeByte(0);
-        return out.getMemoryBlock();
-    };
+    using statetest::wrapBytes;
     const std::string knob = "<PARAM id=\"wump\" value=\"12.5\"/>";
     const struct
     {
         const char* name;
         juce::MemoryBlock blob;
     } cases[] = {
-        {"stray bytes", raw("<STATE partSeconds=\"5\">" + knob + "\xff\xff</STATE>")},
-        {"overlong form", raw("<STATE note=\"\xc0\xaf\">" + knob + "</STATE>")},
-        {"above U+10FFFF", raw("<STATE note=\"\xf4\x90\x80\x80\">" + knob + "</STATE>")},
-        {"surrogate", raw("<STATE note=\"\xed\xa0\x80\">" + knob + "</STATE>")},
-        {"truncated sequence", raw("<STATE>" + knob + "</STATE>\xe2\x82")},
+        {"stray bytes", wrapBytes("<STATE partSeconds=\"5\">" + knob + "\xff\xff</STATE>")},
+        {"overlong form", wrapBytes("<STATE note=\"\xc0\xaf\">" + knob + "</STATE>")},
+        {"above U+10FFFF", wrapBytes("<STATE note=\"\xf4\x90\x80\x80\">" + knob + "</STATE>")},
+        {"surrogate", wrapBytes("<STATE note=\"\xed\xa0\x80\">" + knob + "</STATE>")},
+        {"truncated sequence", wrapBytes("<STATE>" + knob + "</STATE>\xe2\x82")},
         {"knob value twice", wrap("<STATE><PARAM id=\"wump\" value=\"0.0\" value=\"1.0\"/></STATE>")},
         {"id twice", wrap("<STATE><PARAM id=\"other\" id=\"wump\" value=\"nan\"/></STATE>")},
         // The framework's parser never returns from this one.
@@ -507,7 +489,8 @@ TEST_F(StateFuzz, MalformedTextAndRepeatedAttributesAreRefusedWhole)
         processor.getStateInformation(saved);
         auto xml = juce::AudioProcessor::getXmlFromBinary(saved.getData(), (int) saved.getSize());
         ASSERT_NE(xml, nullptr) << c.name;
-        EXPECT_FLOAT_EQ((float) xml->getChildByName("PARAM")->getDoubleAttribute("value"), before.knob) << c.name;
+        EXPECT_FLOAT_EQ((float) xml->getChildByName("PARAM")->getDoubleAttribute("value"), before.knob)
+            << c.name;
         feed(nullptr, 0, c.name, rng); // and a valid state still restores afterwards
     }
 }

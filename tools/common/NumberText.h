@@ -1,32 +1,48 @@
 #pragma once
 
-// Numbers on the tools' command lines, read strictly: the whole text, in the C locale, finite.
+// The JUCE tools' face of CommandLine: their arguments in, the option and its value out as JUCE
+// strings, and numbers read with white space around them allowed.
+
+#include "tools/common/CommandLine.h"
 
 #include <juce_core/juce_core.h>
 
-#include <cmath>
-#include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace tools
 {
-// "1e3" and "35.5" pass; "35x", "nan", "inf" and "" do not.
+inline CommandLine commandLineOf(const juce::StringArray& args)
+{
+    std::vector<std::string> words;
+    for (const auto& a : args)
+        words.push_back(a.toStdString());
+    return CommandLine(std::move(words));
+}
+
+inline juce::String argumentOf(const CommandLine& line)
+{
+    return juce::String::fromUTF8(line.argument().c_str());
+}
+
+// The argument after the option, whatever it looks like; false, with value untouched, when none is left.
+inline bool takeValue(CommandLine& line, juce::String& value)
+{
+    std::string taken;
+    if (!line.takeValue(taken))
+        return false;
+    value = juce::String::fromUTF8(taken.c_str());
+    return true;
+}
+
+// "1e3", "35.5" and " 7 " pass; "35x", "nan", "inf" and "" do not.
 inline bool parseNumber(const juce::String& text, double& value)
 {
-    const auto s = text.trim();
-    if (s.isEmpty())
-        return false;
-    const auto utf8 = s.toStdString();
-    char* end = nullptr;
-    value = std::strtod(utf8.c_str(), &end);
-    return end != nullptr && *end == '\0' && std::isfinite(value);
+    return readNumber(trimmed(text.toStdString()), value);
 }
 
 inline bool parseInteger(const juce::String& text, int& value)
 {
-    double d = 0.0;
-    if (!parseNumber(text, d) || d != std::floor(d) || std::abs(d) > 1.0e9)
-        return false;
-    value = (int) d;
-    return true;
+    return readWholeNumber(trimmed(text.toStdString()), value);
 }
 } // namespace tools

@@ -1,18 +1,7 @@
 #include "tools/engine-render/EngineRenderOptions.h"
 
-#include <cmath>
-#include <cstdlib>
-#include <cstring>
-
-namespace
-{
-bool number(const char* text, double& out)
-{
-    char* end = nullptr;
-    out = std::strtod(text, &end);
-    return end != text && *end == '\0' && std::isfinite(out);
-}
-} // namespace
+#include "dsp/WumpFacts.h"
+#include "tools/common/CommandLine.h"
 
 const char* EngineRenderOptions::usage() noexcept
 {
@@ -30,68 +19,71 @@ const char* EngineRenderOptions::usage() noexcept
 
 bool EngineRenderOptions::parse(int argc, const char* const* argv, std::string& error)
 {
-    for (int i = 1; i < argc; ++i)
+    tools::CommandLine line(argc, argv);
+    while (line.next())
     {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        auto value = [&]() { return argv[++i]; };
+        const std::string& arg = line.argument();
+        // An option that wants a value and has none left falls through to the unknown ones.
+        const bool hasValue = line.hasValue();
+        std::string value;
         double d = 0.0;
-        if (arg == "-h" || arg == "--help")
+        int whole = 0;
+        if (line.is("-h", "--help"))
             help = true;
-        else if (arg == "--mono")
+        else if (line.is("--mono"))
             mono = true;
-        else if (arg == "--print-simd")
+        else if (line.is("--print-simd"))
             printSimd = true;
-        else if ((arg == "-o" || arg == "--output") && hasValue)
-            output = value();
-        else if (arg == "--automation" && hasValue)
-            automation = value();
-        else if (arg == "--rate" && hasValue)
+        else if (line.is("-o", "--output") && line.takeValue(value))
+            output = value;
+        else if (line.is("--automation") && line.takeValue(value))
+            automation = value;
+        else if (line.is("--rate") && line.takeValue(value))
         {
-            if (!number(value(), d) || d < 1000.0 || d > 1536000.0)
+            if (!tools::readNumber(value, d) || d < 1000.0 || d > 1536000.0)
             {
                 error = "--rate: expected 1000..1536000";
                 return false;
             }
             sampleRate = d;
         }
-        else if (arg == "--channels" && hasValue)
+        else if (line.is("--channels") && line.takeValue(value))
         {
-            if (!number(value(), d) || (d != 1.0 && d != 2.0))
+            if (!tools::readNumber(value, d) || (d != 1.0 && d != 2.0))
             {
                 error = "--channels: expected 1 or 2";
                 return false;
             }
             channels = (int) d;
         }
-        else if (arg == "--knob" && hasValue)
+        else if (line.is("--knob") && line.takeValue(value))
         {
-            if (!number(value(), d) || d < 0.0 || d > 100.0)
+            if (!tools::readNumber(value, d) || d < WumpFacts::knobMin || d > WumpFacts::knobMax)
             {
                 error = "--knob: expected 0..100";
                 return false;
             }
             knob = d;
         }
-        else if (arg == "--block" && hasValue)
+        else if (line.is("--block") && line.takeValue(value))
         {
-            if (!number(value(), d) || d != std::floor(d) || d < 1.0 || d > 8192.0)
+            if (!tools::readWholeNumber(value, whole) || whole < 1 || whole > 8192)
             {
                 error = "--block: expected a whole number 1..8192";
                 return false;
             }
-            blockSize = (int) d;
+            blockSize = whole;
         }
-        else if (arg == "--simd" && hasValue)
+        else if (line.is("--simd") && line.takeValue(value))
         {
-            if (!base::SimdDispatch::parse(value(), simd))
+            if (!base::SimdDispatch::parse(value.c_str(), simd))
             {
                 error = "--simd: expected scalar, sse2, avx2 or neon";
                 return false;
             }
             limitSimd = true;
         }
-        else if (!arg.empty() && arg[0] == '-')
+        else if (line.looksLikeOption())
         {
             error =
                 hasValue || arg == "-o" ? "unknown option " + arg : "unknown option or missing value: " + arg;

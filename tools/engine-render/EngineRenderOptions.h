@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/SimdDispatch.h"
+#include "dsp/WumpFacts.h"
 
 #include <string>
 
@@ -11,7 +12,7 @@ struct EngineRenderOptions
     double sampleRate = 48000.0;
     int channels = 2;  // interleaved in the input file
     bool mono = false; // render the first channel alone, through a mono instance
-    double knob = 35.0;
+    double knob = WumpFacts::knobDefault;
     int blockSize = 512;
     bool limitSimd = false;
     base::SimdLevel simd = base::SimdLevel::scalar;

@@ -1,8 +1,8 @@
 // wump-engine-render: see EngineRenderOptions::usage. Exit codes: 0 done, 2 bad option or
 // automation, 3 input unreadable (or not whole frames), 6 output not written.
-#include "engine/FetCompressor.h"
+#include "dsp/FetCompressor.h"
 #include "tools/engine-render/EngineRenderOptions.h"
-#include "tools/common/KnobAutomation.h"
+#include "io/KnobAutomation.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,13 +1,14 @@
 #include "tools/render/RenderApp.h"
 
-#include "tools/render/AudioOutput.h"
+#include "io/AudioOutput.h"
+#include "plugin/WumpState.h"
 #include "tools/render/DemoDrums.h"
 #include "tools/render/LoudnessMeter.h"
 #include "tools/render/ProgressLine.h"
 #include "tools/render/RenderDriver.h"
 #include "tools/render/RenderPlot.h"
 #include "tools/render/RenderReport.h"
-#include "tools/render/SafeOutput.h"
+#include "io/SafeOutput.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -29,16 +30,13 @@ void printOut(const juce::String& text)
     std::fflush(stdout);
 }
 
-// A saved state is the processor's XML, "STATE" with the knob, wrapped in the binary form.
+// A file the plug-in itself would restore, knob and all.
 bool isWumpState(const juce::MemoryBlock& data)
 {
-    if (data.getSize() == 0 || data.getSize() > (size_t) std::numeric_limits<int>::max())
+    if (data.getSize() > (size_t) std::numeric_limits<int>::max())
         return false;
-    const auto xml = juce::AudioProcessor::getXmlFromBinary(data.getData(), (int) data.getSize());
-    if (xml == nullptr || !xml->hasTagName("STATE"))
-        return false;
-    const auto* knob = xml->getChildByAttribute("id", "wump");
-    return knob != nullptr && knob->hasAttribute("value");
+    WumpState state;
+    return WumpState::read(data.getData(), (int) data.getSize(), state);
 }
 
 // The files a run wrote, as the user would type them: relative to where they ran the program.

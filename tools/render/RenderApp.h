@@ -1,8 +1,8 @@
 #pragma once
 
-#include "tools/render/AudioInput.h"
-#include "tools/render/Automation.h"
-#include "tools/render/RenderFailure.h"
+#include "io/AudioInput.h"
+#include "io/Automation.h"
+#include "io/RenderFailure.h"
 #include "tools/render/RenderOptions.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>

@@ -1,6 +1,7 @@
 #include "tools/render/RenderDriver.h"
 
-#include "engine/WumpProcessor.h"
+#include "dsp/WumpFacts.h"
+#include "plugin/WumpProcessor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,10 +10,11 @@ namespace
 {
 void setKnob(WumpProcessor& processor, double value)
 {
-    auto* parameter = processor.apvts.getParameter("wump");
-    const float normalised = parameter->convertTo0to1((float) juce::jlimit(0.0, 100.0, value));
-    if (parameter->getValue() != normalised)
-        parameter->setValueNotifyingHost(normalised);
+    auto& parameter = processor.parameters.wump;
+    const float normalised =
+        parameter.convertTo0to1((float) juce::jlimit(WumpFacts::knobMin, WumpFacts::knobMax, value));
+    if (parameter.getValue() != normalised)
+        parameter.setValueNotifyingHost(normalised);
 }
 
 void prepare(WumpProcessor& processor, int channels, const RenderDriver::Settings& settings)
@@ -73,8 +75,8 @@ void RenderDriver::runPass(WumpProcessor& processor, const juce::AudioBuffer<flo
     const int channels = input.getNumChannels();
     const int length = input.getNumSamples();
     // The latency's worth of silence after the input flushes its last samples out of the processor.
-    const int total = length + latencySamples;
-    const int skip = settings.keepLatency ? 0 : latencySamples;
+    const int total = length + WumpFacts::latencySamples;
+    const int skip = settings.keepLatency ? 0 : WumpFacts::latencySamples;
     const int outLength = settings.keepLatency ? total : length;
     if (result != nullptr)
     {
@@ -140,7 +142,7 @@ RenderDriver::Result RenderDriver::render(const juce::AudioBuffer<float>& input,
         processor.setStateInformation(settings.initialState.getData(), (int) settings.initialState.getSize());
     Settings given = settings;
     if (given.automation == nullptr && !std::isfinite(given.knob))
-        given.knob = processor.apvts.getRawParameterValue("wump")->load();
+        given.knob = processor.parameters.wumpValue.load();
     result.startKnob = knobAt(given, 0.0);
     prepare(processor, channels, given);
 
@@ -148,7 +150,7 @@ RenderDriver::Result RenderDriver::render(const juce::AudioBuffer<float>& input,
     result.stateSeconds = processor.getCompressor().getPartSeconds();
 
     const int passes = settings.learnFirst ? 2 : 1;
-    const double passSamples = (double) (input.getNumSamples() + latencySamples);
+    const double passSamples = (double) (input.getNumSamples() + WumpFacts::latencySamples);
     int pass = 0;
     double done = 0.0;
     double lastReported = -1.0;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "tools/render/Automation.h"
+#include "dsp/WumpFacts.h"
+#include "io/Automation.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
@@ -11,14 +12,14 @@
 class WumpProcessor;
 
 // Runs a buffer through a real WumpProcessor in blocks, the way a host bounces a track: knob and
-// automation set at block starts, the host's bypass over a span, the 6-sample latency taken out.
+// automation set at block starts, the host's bypass over a span, the latency taken out.
 class RenderDriver
 {
 public:
     struct Settings
     {
         double sampleRate = 48000.0;
-        double knob = 35.0;                     // not finite: the knob of initialState (or the default)
+        double knob = WumpFacts::knobDefault;   // not finite: the knob of initialState (or the default)
         const Automation* automation = nullptr; // when set, it rules the knob
         int blockSize = 512;
         double bypassFrom = -1.0; // blocks whose start lies in [from, to) go through processBlockBypassed
@@ -56,7 +57,6 @@ public:
     // and the fraction of the whole job done (both 0..1).
     using Progress = std::function<void(const char* phase, double phaseFraction, double overall)>;
 
-    static constexpr int latencySamples = 6;
     // A block carries signal when its input peak reaches this (about -60 dBFS).
     static constexpr float signalThreshold = 0.001f;
 

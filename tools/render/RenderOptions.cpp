@@ -1,16 +1,15 @@
 #include "tools/render/RenderOptions.h"
 
+#include "dsp/WumpFacts.h"
 #include "tools/common/NumberText.h"
 
 namespace
 {
-using tools::parseInteger;
-using tools::parseNumber;
-
 RenderFailure bad(const juce::String& text)
 {
     return RenderFailure::of(ExitCode::badOption, text);
 }
+
 } // namespace
 
 RenderFailure RenderOptions::parse(const juce::StringArray& args, const juce::File& base, RenderOptions& out)
@@ -18,115 +17,112 @@ RenderFailure RenderOptions::parse(const juce::StringArray& args, const juce::Fi
     out = RenderOptions();
     bool inputGiven = false;
 
-    for (int i = 0; i < args.size(); ++i)
+    auto line = tools::commandLineOf(args);
+    while (line.next())
     {
-        const auto arg = args[i];
-        auto next = [&](juce::String& value) -> bool
-        {
-            if (i + 1 >= args.size())
-                return false;
-            value = args[++i];
-            return true;
-        };
+        const auto arg = tools::argumentOf(line);
         juce::String value;
+        const auto next = [&] { return tools::takeValue(line, value); };
 
-        if (arg == "-h" || arg == "--help")
+        if (line.is("-h", "--help"))
         {
             out.help = true;
         }
-        else if (arg == "-o" || arg == "--output")
+        else if (line.is("-o", "--output"))
         {
-            if (!next(value) || value.isEmpty())
+            if (!next() || value.isEmpty())
                 return bad(arg + " needs a file name");
             out.output = base.getChildFile(value);
             out.outputGiven = true;
         }
-        else if (arg == "--wump")
+        else if (line.is("--wump"))
         {
-            if (!next(value))
+            if (!next())
                 return bad("--wump needs a value from 0 to 100");
-            if (!parseNumber(value, out.knob) || out.knob < 0.0 || out.knob > 100.0)
+            if (!tools::parseNumber(value, out.knob) || out.knob < WumpFacts::knobMin ||
+                out.knob > WumpFacts::knobMax)
                 return bad("--wump " + value + ": the knob goes from 0 to 100");
             out.knobGiven = true;
         }
-        else if (arg == "--automation")
+        else if (line.is("--automation"))
         {
-            if (!next(value) || value.isEmpty())
+            if (!next() || value.isEmpty())
                 return bad("--automation needs a file of \"seconds value\" lines");
             out.automation = base.getChildFile(value);
         }
-        else if (arg == "--block")
+        else if (line.is("--block"))
         {
-            if (!next(value))
+            if (!next())
                 return bad("--block needs a size from 1 to 8192");
-            if (!parseInteger(value, out.blockSize) || out.blockSize < minBlock || out.blockSize > maxBlock)
+            if (!tools::parseInteger(value, out.blockSize) || out.blockSize < minBlock ||
+                out.blockSize > maxBlock)
                 return bad("--block " + value + ": the block size goes from 1 to 8192 samples");
         }
-        else if (arg == "--bypass-from" || arg == "--bypass-to")
+        else if (line.is("--bypass-from", "--bypass-to"))
         {
             double seconds = 0.0;
-            if (!next(value))
+            if (!next())
                 return bad(arg + " needs a time in seconds");
-            if (!parseNumber(value, seconds) || seconds < 0.0)
+            if (!tools::parseNumber(value, seconds) || seconds < 0.0)
                 return bad(arg + " " + value + ": expected a time in seconds, 0 or more");
-            (arg == "--bypass-from" ? out.bypassFrom : out.bypassTo) = seconds;
+            (line.is("--bypass-from") ? out.bypassFrom : out.bypassTo) = seconds;
         }
-        else if (arg == "--state")
+        else if (line.is("--state"))
         {
-            if (!next(value) || value.isEmpty())
+            if (!next() || value.isEmpty())
                 return bad("--state needs a file");
             out.stateIn = base.getChildFile(value);
         }
-        else if (arg == "--save-state")
+        else if (line.is("--save-state"))
         {
-            if (!next(value) || value.isEmpty())
+            if (!next() || value.isEmpty())
                 return bad("--save-state needs a file");
             out.stateOut = base.getChildFile(value);
         }
-        else if (arg == "--learn-first")
+        else if (line.is("--learn-first"))
         {
             out.learnFirst = true;
         }
-        else if (arg == "--no-learn-first")
+        else if (line.is("--no-learn-first"))
         {
             out.learnFirst = false;
         }
-        else if (arg == "--keep-latency")
+        else if (line.is("--keep-latency"))
         {
             out.keepLatency = true;
         }
-        else if (arg == "-q" || arg == "--quiet")
+        else if (line.is("-q", "--quiet"))
         {
             out.quiet = true;
         }
-        else if (arg == "--progress")
+        else if (line.is("--progress"))
         {
             out.progress = true;
         }
-        else if (arg == "--bits")
+        else if (line.is("--bits"))
         {
-            if (!next(value))
+            if (!next())
                 return bad("--bits needs 16, 24 or 32");
-            if (!parseInteger(value, out.bits) || (out.bits != 16 && out.bits != 24 && out.bits != 32))
+            if (!tools::parseInteger(value, out.bits) || (out.bits != 16 && out.bits != 24 && out.bits != 32))
                 return bad("--bits " + value + ": expected 16, 24 or 32 (32 is float)");
         }
-        else if (arg == "-f" || arg == "--force")
+        else if (line.is("-f", "--force"))
         {
             out.force = true;
         }
-        else if (arg == "--sweep")
+        else if (line.is("--sweep"))
         {
             out.sweep = true;
         }
-        else if (arg == "--plot")
+        else if (line.is("--plot"))
         {
-            if (!next(value) || value.isEmpty())
+            if (!next() || value.isEmpty())
                 return bad("--plot needs a .png file name");
             out.plot = base.getChildFile(value);
             if (!out.plot.hasFileExtension("png"))
                 return bad("--plot " + value + ": the picture is written as PNG, name it .png");
         }
-        else if (arg.startsWith("-") && arg != "-")
+        else if (line.looksLikeOption() && !line.is("-"))
         {
             return bad("unknown option " + arg + " (see wump-render --help)");
         }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "tools/render/RenderFailure.h"
+#include "dsp/WumpFacts.h"
+#include "io/RenderFailure.h"
 
 #include <juce_core/juce_core.h>
 
@@ -11,7 +12,7 @@ public:
     juce::File input;  // empty: the bundled demo
     juce::File output; // empty: derived from the input (or wump-demo.wav)
     bool outputGiven = false;
-    double knob = 35.0;
+    double knob = WumpFacts::knobDefault;
     bool knobGiven = false;
     juce::File automation;
     int blockSize = 512;

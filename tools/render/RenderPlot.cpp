@@ -1,5 +1,6 @@
 #include "tools/render/RenderPlot.h"
 
+#include "dsp/WumpFacts.h"
 #include "kw/look/Palette.h"
 
 #include <algorithm>
@@ -142,8 +143,8 @@ juce::Image RenderPlot::sweep(const juce::String& title, double inputLufs,
     const double mid = 0.5 * (lo + hi);
     const double half = std::max(4.0, 0.5 * (hi - lo) + 1.0);
     Panel loud{{130.0f, 100.0f, (float) width - 180.0f, 260.0f},
-               0.0,
-               100.0,
+               WumpFacts::knobMin,
+               WumpFacts::knobMax,
                std::floor(mid - half),
                std::ceil(mid + half)};
     loud.drawFrame(g, "Wump knob", "loudness (LUFS)", 10.0, niceStep(loud.y1 - loud.y0, 6), 0, 0);
@@ -153,8 +154,8 @@ juce::Image RenderPlot::sweep(const juce::String& title, double inputLufs,
         grMax = std::max(grMax, p.maxGrDb);
     const double grStep = niceStep(grMax, 5);
     Panel gr{{130.0f, 460.0f, (float) width - 180.0f, 260.0f},
-             0.0,
-             100.0,
+             WumpFacts::knobMin,
+             WumpFacts::knobMax,
              0.0,
              std::ceil(grMax / grStep) * grStep};
     gr.drawFrame(g, "Wump knob", "gain reduction (dB)", 10.0, grStep, 0, 0);
@@ -164,7 +165,8 @@ juce::Image RenderPlot::sweep(const juce::String& title, double inputLufs,
     {
         g.setColour(colour(kw::palette::dimInk));
         const float dashes[] = {10.0f, 6.0f};
-        g.drawDashedLine(juce::Line<float>(loud.px(0), loud.py(inputLufs), loud.px(100), loud.py(inputLufs)),
+        g.drawDashedLine(juce::Line<float>(loud.px(WumpFacts::knobMin), loud.py(inputLufs),
+                                           loud.px(WumpFacts::knobMax), loud.py(inputLufs)),
                          dashes, 2, 2.0f);
     }
 

@@ -1,6 +1,6 @@
 #include "tools/render/RenderReport.h"
 
-#include "engine/FetCompressor.h"
+#include "dsp/FetCompressor.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,8 @@
 #include "editor/WumpArtSource.h"
 #include "editor/WumpEditor.h"
-#include "engine/WumpProcessor.h"
+#include "editor/Castle.h"
+#include "editor/WumpScene.h"
+#include "plugin/WumpProcessor.h"
 #include "tools/snapshot/DrumPattern.h"
 #include "tools/snapshot/SnapshotOptions.h"
 
@@ -45,8 +47,8 @@ juce::Image snapshot(const Settings& settings, bool& scene)
     WumpProcessor processor;
     processor.setPlayConfigDetails(2, 2, sampleRate, blockSize);
     processor.prepareToPlay(sampleRate, blockSize);
-    auto* parameter = processor.apvts.getParameter("wump");
-    parameter->setValueNotifyingHost(parameter->convertTo0to1(settings.knob));
+    auto& parameter = processor.parameters.wump;
+    parameter.setValueNotifyingHost(parameter.convertTo0to1(settings.knob));
 
     WumpEditor editor(processor, settings.plain ? artWithoutFlash() : wumpArtSource());
     editor.setSize(settings.width, settings.height);
@@ -92,7 +94,7 @@ int main(int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI gui;
     std::vector<float> knobs{options.knob};
     if (options.sheet)
-        knobs = {0.0f, 20.0f, 35.0f, 50.0f, 75.0f, 100.0f};
+        knobs.assign(Castle::stateValues.begin(), Castle::stateValues.end());
 
     std::vector<juce::Image> pictures;
     bool scene = true;

@@ -1,5 +1,6 @@
 #include "tools/snapshot/SnapshotOptions.h"
 
+#include "dsp/WumpFacts.h"
 #include "tools/common/NumberText.h"
 
 juce::String SnapshotOptions::parse(const juce::StringArray& args, const juce::File& base,
@@ -8,38 +9,34 @@ juce::String SnapshotOptions::parse(const juce::StringArray& args, const juce::F
     out = SnapshotOptions();
     out.output = base.getChildFile("wump-snapshot.png");
 
-    for (int i = 0; i < args.size(); ++i)
+    auto line = tools::commandLineOf(args);
+    while (line.next())
     {
-        const auto arg = args[i];
+        const auto arg = tools::argumentOf(line);
         juce::String value;
-        auto next = [&]
-        {
-            if (i + 1 >= args.size())
-                return false;
-            value = args[++i];
-            return true;
-        };
+        const auto next = [&] { return tools::takeValue(line, value); };
         double number = 0.0;
 
-        if (arg == "-h" || arg == "--help")
+        if (line.is("-h", "--help"))
         {
             out.help = true;
         }
-        else if (arg == "-o" || arg == "--output")
+        else if (line.is("-o", "--output"))
         {
             if (!next() || value.isEmpty())
                 return arg + " needs a file name";
             out.output = base.getChildFile(value);
         }
-        else if (arg == "--knob")
+        else if (line.is("--knob"))
         {
             if (!next())
                 return "--knob needs a value from 0 to 100";
-            if (!tools::parseNumber(value, number) || number < 0.0 || number > 100.0)
+            if (!tools::parseNumber(value, number) || number < WumpFacts::knobMin ||
+                number > WumpFacts::knobMax)
                 return "--knob " + value + ": the knob goes from 0 to 100";
             out.knob = (float) number;
         }
-        else if (arg == "--scale")
+        else if (line.is("--scale"))
         {
             if (!next())
                 return "--scale needs a pixel scale from 1 to 3";
@@ -47,15 +44,15 @@ juce::String SnapshotOptions::parse(const juce::StringArray& args, const juce::F
                 return "--scale " + value + ": the pixel scale goes from 1 to 3";
             out.scale = (float) number;
         }
-        else if (arg == "--seconds" || arg == "--silence")
+        else if (line.is("--seconds", "--silence"))
         {
             if (!next())
                 return arg + " needs a time in seconds";
             if (!tools::parseNumber(value, number) || number < 0.0 || number > maxSeconds)
                 return arg + " " + value + ": expected seconds from 0 to " + juce::String((int) maxSeconds);
-            (arg == "--seconds" ? out.seconds : out.silence) = number;
+            (line.is("--seconds") ? out.seconds : out.silence) = number;
         }
-        else if (arg == "--size")
+        else if (line.is("--size"))
         {
             if (!next())
                 return "--size needs a size WxH";
@@ -67,17 +64,17 @@ juce::String SnapshotOptions::parse(const juce::StringArray& args, const juce::F
                 return "--size " + value + ": expected WxH, each from 1 to " + juce::String(maxSide) +
                        " pixels";
         }
-        else if (arg == "--sheet")
+        else if (line.is("--sheet"))
         {
             out.sheet = true;
         }
-        else if (arg == "--plain")
+        else if (line.is("--plain"))
         {
             out.plain = true;
         }
         else
         {
-            return (arg.startsWith("-") ? "unknown option " : "unexpected argument ") + arg +
+            return (line.looksLikeOption() ? "unknown option " : "unexpected argument ") + arg +
                    " (see wump-snapshot --help)";
         }
     }

@@ -2,13 +2,15 @@
 
 // The command line of wump-snapshot, checked before anything is rendered or written.
 
+#include "dsp/WumpFacts.h"
+
 #include <juce_core/juce_core.h>
 
 class SnapshotOptions
 {
 public:
     juce::File output;
-    float knob = 35.0f;
+    float knob = (float) WumpFacts::knobDefault;
     float scale = 1.0f;
     double seconds = 0.0, silence = 0.0;
     int width = 560, height = 420;

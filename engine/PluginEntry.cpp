@@ -1,6 +1,0 @@
-#include "engine/WumpProcessor.h"
-
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new WumpProcessor();
-}

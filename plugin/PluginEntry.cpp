@@ -1,0 +1,6 @@
+#include "plugin/WumpProcessor.h"
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new WumpProcessor();
+}

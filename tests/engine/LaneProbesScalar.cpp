@@ -1,9 +1,0 @@
-#include "engine/lanes/ScalarLanes.h"
-
-#define WUMP_LANE_PROBE_LANES
-#include "tests/engine/LaneProbes.h"
-
-laneprobe::Probe laneprobe::scalarProbe()
-{
-    return &probe<lanes::Scalar>;
-}
