@@ -200,11 +200,11 @@ void Lv2Plugin::run(uint32_t samples) noexcept
             else
                 std::fill(s, s + n, 0.0f);
         }
-        juce::AudioBuffer<float> block(scratch.getArrayOfWritePointers(), channels, n);
+        piece.setDataToReferTo(scratch.getArrayOfWritePointers(), channels, n);
         if (bypassed)
-            processor->processBlockBypassed(block, midi);
+            processor->processBlockBypassed(piece, midi);
         else
-            processor->processBlock(block, midi);
+            processor->processBlock(piece, midi);
         for (int c = 0; c < channels; ++c)
             if (out[(size_t) c] != nullptr)
                 std::memcpy(out[(size_t) c] + done, scratch.getReadPointer(c), sizeof(float) * (size_t) n);

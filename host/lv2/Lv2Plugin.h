@@ -53,6 +53,9 @@ private:
     int chunk = 0;
     bool needsPrepare = true;
     juce::AudioBuffer<float> scratch;
+    // The piece of scratch the processor works on, re-aimed for every piece: a buffer made per
+    // piece would free its (empty) heap block on the audio thread each time.
+    juce::AudioBuffer<float> piece;
     juce::MidiBuffer midi;
 
     const float* knobIn = nullptr;
