@@ -256,6 +256,8 @@ TEST(Lv2Bundle, SoundsLikeTheProcessorCalledDirectly)
             features.push_back(host.optionsFeature(c.optionType, c.optionSize, 512));
         Lv2Host::Instance plugin(host, c.uri, features);
         ASSERT_TRUE(plugin.valid());
+        // Hosts that ask before the first block read the port as it was connected.
+        EXPECT_EQ(plugin.latency, (float) latency) << "before activating";
 
         if (c.knobBeforeActivating)
             plugin.knob = c.knob;
