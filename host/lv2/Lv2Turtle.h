@@ -3,13 +3,13 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 // The bundle's description for hosts: the two plug-ins with their ports, the editor, and a
-// preset each. The knob's port is described from the live processor's parameter (its name,
-// range, default, steps and unit), and the rest from the build's identity, so that nothing is
-// written twice by hand.
+// preset each. The knob's port and the preset are described from the live processor (the
+// parameter's name, range, default, steps and unit; the program's name), and the rest from the
+// build's identity, so that nothing is written twice by hand.
 class Lv2Turtle
 {
 public:
-    Lv2Turtle(juce::AudioProcessor& processor, juce::String binaryFileName, juce::String makerMail);
+    Lv2Turtle(juce::AudioProcessor& processor, juce::String binaryFileName, juce::String licenseUri);
 
     // Both need the processor's knob; without one nothing is written.
     // manifest.ttl: what the bundle holds, and where each thing is described.
@@ -35,5 +35,5 @@ private:
     juce::AudioProcessor& processor;
     const juce::RangedAudioParameter* knob;
     juce::String binary;
-    juce::String mail;
+    juce::String license;
 };

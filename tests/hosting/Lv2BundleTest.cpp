@@ -140,6 +140,9 @@ TEST(Lv2Bundle, DescribesBothPluginsToHosts)
         };
         EXPECT_EQ(version(LV2_CORE__minorVersion), WUMP_VERSION_MINOR);
         EXPECT_EQ(version(LV2_CORE__microVersion), WUMP_VERSION_MICRO);
+        EXPECT_EQ(take(lilv_world_get(host.world, lilv_plugin_get_uri(p),
+                                      host.uri("http://usefulinc.com/ns/doap#license"), nullptr)),
+                  WUMP_LICENSE);
 
         // The knob, the host's bypass and the latency, then the audio of the plug-in's width.
         EXPECT_EQ(lilv_plugin_get_num_ports(p), 3u + 2u * (uint32_t) v.channels);
