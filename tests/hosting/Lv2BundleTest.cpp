@@ -341,6 +341,53 @@ TEST(Lv2Bundle, StateTravelsThroughALilvStateIntoANewInstance)
     EXPECT_EQ(maxDifference(second.process(part, {512}), direct), 0.0f);
 }
 
+// A session edited by hand, or by a host that changed the control without saving the plug-in again:
+// its knob port says 80, the plug-in's own bytes 62.5. The host restores the bytes, then sets the
+// port, and the port is what plays and what the instance saves, even before its next block.
+TEST(Lv2Bundle, TheKnobsPortWinsOverTheKnobInTheState)
+{
+    const auto learn = drumPart(2, 6.0, -30.0f, 11);
+    const auto part = drumPart(2, 1.0, -30.0f, 12);
+    const auto direct = reference(part, 80.0f, "restore-start", &learn);
+
+    Lv2Host host;
+    const std::vector<const LV2_Feature*> features{host.mapFeature(), host.unmapFeature()};
+    Lv2Host::Instance first(host, stereoUri, features);
+    ASSERT_TRUE(first.valid());
+    first.activate();
+    first.knob = 62.5f;
+    first.process(learn, {512});
+
+    PortValues firstPorts{&host, &first};
+    auto* state = lilv_state_new_from_instance(first.plugin, first.instance, host.urid(), nullptr, nullptr,
+                                               nullptr, nullptr, portValue, &firstPorts, 0, nullptr);
+    ASSERT_NE(state, nullptr);
+    LV2_URID_Unmap unmap{&host, [](LV2_URID_Unmap_Handle h, LV2_URID u)
+                         { return static_cast<Lv2Host*>(h)->unmap(u); }};
+    char* turtle = lilv_state_to_string(host.world, host.urid(), &unmap, state, "urn:wump:session", nullptr);
+    lilv_state_free(state);
+    ASSERT_NE(turtle, nullptr);
+    std::string edited = turtle;
+    lilv_free(turtle);
+    const auto port = edited.find("pset:value 62.5");
+    ASSERT_NE(port, std::string::npos) << edited;
+    edited.replace(port, std::strlen("pset:value 62.5"), "pset:value 80.0");
+    auto* reread = lilv_state_new_from_string(host.world, host.urid(), edited.c_str());
+    ASSERT_NE(reread, nullptr);
+
+    Lv2Host::Instance second(host, stereoUri, features);
+    ASSERT_TRUE(second.valid());
+    PortValues secondPorts{&host, &second};
+    lilv_state_restore(reread, second.instance, setPortValue, &secondPorts, 0, nullptr);
+    lilv_state_free(reread);
+    ASSERT_EQ(second.knob, 80.0f);
+
+    const auto saved = text(save(second).bytes);
+    EXPECT_NE(saved.find("value=\"80.0\""), std::string::npos) << saved;
+    second.activate();
+    EXPECT_EQ(maxDifference(second.process(part, {512}), direct), 0.0f);
+}
+
 // What the restore accepts: the plug-in's own bytes, and the base64 text that the framework's LV2
 // wrapper of earlier builds saved; anything else leaves the instance as it was.
 TEST(Lv2Bundle, RestoresItsOwnStateAndTheEarlierBuildsButNothingElse)

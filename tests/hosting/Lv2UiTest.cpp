@@ -71,7 +71,8 @@ struct Pixels
 class EditorWindow
 {
 public:
-    EditorWindow(Display* x11, Lv2Host& host, Lv2Host::Instance& instance, bool instanceAccess)
+    EditorWindow(Display* x11, Lv2Host& host, Lv2Host::Instance& instance, bool instanceAccess,
+                 bool sendsControls = true)
         : display(x11), plugin(instance)
     {
         parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 40, 40, 1200, 1000, 0, 0, 0);
@@ -137,8 +138,9 @@ public:
         child = (Window) (uintptr_t) widget;
         idleInterface =
             static_cast<const LV2UI_Idle_Interface*>(descriptor->extension_data(LV2_UI__idleInterface));
-        // Hosts send the controls' values once the editor is up.
-        sendKnob(plugin.knob);
+        // Hosts send the controls' values once the editor is up (most of them).
+        if (sendsControls)
+            sendKnob(plugin.knob);
     }
 
     ~EditorWindow()
@@ -324,6 +326,41 @@ TEST_F(Lv2BundleUi, DialWritesTheControlPortAndThePortTurnsTheDial)
     EXPECT_EQ(editor.touches.front(), std::make_pair(knobPort, true));
     EXPECT_EQ(editor.touches.back(), std::make_pair(knobPort, false));
     EXPECT_FALSE(editor.grab(x - r, y - r, 2 * r, 2 * r) == at80);
+}
+
+// A host that sends a new editor no control values, on an instance whose knob's port says 80 and
+// which last restored a state saying 62.5: with instance access the dial starts where the instance
+// plays, as it does when the host sends the port's value.
+TEST_F(Lv2BundleUi, DialStartsWhereTheInstancePlays)
+{
+    const auto centre = layoutValues("dialCentre");
+    ASSERT_EQ(centre.size(), 4u);
+    Lv2Host host;
+    auto earlier = running(host, stereoUri, 62.5f);
+    auto plugin = running(host, stereoUri, 80.0f);
+    ASSERT_TRUE(earlier->valid() && plugin->valid());
+    // The plug-in's own bytes only; the host keeps its port.
+    auto* state = lilv_state_new_from_instance(earlier->plugin, earlier->instance, host.urid(), nullptr,
+                                               nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
+    ASSERT_NE(state, nullptr);
+    lilv_state_restore(state, plugin->instance, nullptr, nullptr, 0, nullptr);
+    lilv_state_free(state);
+
+    auto dial = [&](bool sendsControls)
+    {
+        EditorWindow editor(display, host, *plugin, true, sendsControls);
+        EXPECT_TRUE(editor.valid());
+        editor.run(1.5);
+        const auto [x, y] = editor.designPoint(centre[0], centre[1]);
+        const int r = editor.designLength(24.0f);
+        auto pixels = editor.grab(x - r, y - r, 2 * r, 2 * r);
+        EXPECT_TRUE(editor.writes.empty()) << "an editor that only shows writes nothing";
+        return pixels;
+    };
+    const auto unprompted = dial(false);
+    const auto told = dial(true);
+    ASSERT_GT(told.width, 0);
+    EXPECT_TRUE(unprompted == told) << "the dial shows the port's 80";
 }
 
 // The gain-reduction lamp glows with the audio the instance hears, which the editor can see only
