@@ -14,7 +14,9 @@
 #include <lv2/units/units.h>
 #include <sndfile.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -106,6 +108,24 @@ void setPortValue(const char* symbol, void* data, const void* value, uint32_t si
     auto& v = *static_cast<PortValues*>(data);
     if (size == sizeof(float) && std::strcmp(symbol, "wump") == 0)
         std::memcpy(&v.instance->knob, value, sizeof(float));
+}
+
+// The instance as a lilv session holds it (its knob's port and its own bytes), written as Turtle;
+// empty when lilv cannot.
+std::string sessionText(Lv2Host& host, Lv2Host::Instance& instance)
+{
+    PortValues ports{&host, &instance};
+    auto* state = lilv_state_new_from_instance(instance.plugin, instance.instance, host.urid(), nullptr,
+                                               nullptr, nullptr, nullptr, portValue, &ports, 0, nullptr);
+    if (state == nullptr)
+        return {};
+    LV2_URID_Unmap unmap{&host, [](LV2_URID_Unmap_Handle h, LV2_URID u)
+                         { return static_cast<Lv2Host*>(h)->unmap(u); }};
+    char* turtle = lilv_state_to_string(host.world, host.urid(), &unmap, state, "urn:wump:session", nullptr);
+    lilv_state_free(state);
+    const std::string result = turtle != nullptr ? turtle : "";
+    lilv_free(turtle);
+    return result;
 }
 } // namespace
 
@@ -318,17 +338,9 @@ TEST(Lv2Bundle, StateTravelsThroughALilvStateIntoANewInstance)
     EXPECT_STREQ(host.unmap(saved.key), WUMP_LV2_URI "#state");
     EXPECT_EQ(text(saved.bytes), text(processorState));
 
-    PortValues firstPorts{&host, &first};
-    auto* state = lilv_state_new_from_instance(first.plugin, first.instance, host.urid(), nullptr, nullptr,
-                                               nullptr, nullptr, portValue, &firstPorts, 0, nullptr);
-    ASSERT_NE(state, nullptr);
-    LV2_URID_Unmap unmap{&host, [](LV2_URID_Unmap_Handle h, LV2_URID u)
-                         { return static_cast<Lv2Host*>(h)->unmap(u); }};
-    char* turtle = lilv_state_to_string(host.world, host.urid(), &unmap, state, "urn:wump:session", nullptr);
-    lilv_state_free(state);
-    ASSERT_NE(turtle, nullptr);
-    auto* reread = lilv_state_new_from_string(host.world, host.urid(), turtle);
-    lilv_free(turtle);
+    const auto session = sessionText(host, first);
+    ASSERT_FALSE(session.empty());
+    auto* reread = lilv_state_new_from_string(host.world, host.urid(), session.c_str());
     ASSERT_NE(reread, nullptr);
 
     Lv2Host::Instance second(host, stereoUri, features);
@@ -358,17 +370,7 @@ TEST(Lv2Bundle, TheKnobsPortWinsOverTheKnobInTheState)
     first.knob = 62.5f;
     first.process(learn, {512});
 
-    PortValues firstPorts{&host, &first};
-    auto* state = lilv_state_new_from_instance(first.plugin, first.instance, host.urid(), nullptr, nullptr,
-                                               nullptr, nullptr, portValue, &firstPorts, 0, nullptr);
-    ASSERT_NE(state, nullptr);
-    LV2_URID_Unmap unmap{&host, [](LV2_URID_Unmap_Handle h, LV2_URID u)
-                         { return static_cast<Lv2Host*>(h)->unmap(u); }};
-    char* turtle = lilv_state_to_string(host.world, host.urid(), &unmap, state, "urn:wump:session", nullptr);
-    lilv_state_free(state);
-    ASSERT_NE(turtle, nullptr);
-    std::string edited = turtle;
-    lilv_free(turtle);
+    auto edited = sessionText(host, first);
     const auto port = edited.find("pset:value 62.5");
     ASSERT_NE(port, std::string::npos) << edited;
     edited.replace(port, std::strlen("pset:value 62.5"), "pset:value 80.0");
@@ -462,6 +464,36 @@ TEST(Lv2Bundle, RestoresItsOwnStateAndTheEarlierBuildsButNothingElse)
         plugin.process(Audio(2, std::vector<float>(64, 0.0f)), {64});
         const auto saved = text(save(plugin).bytes);
         EXPECT_EQ(saved.find("partSeconds=") != std::string::npos, c.restored) << saved;
+    }
+}
+
+// Sessions Ardour 7.3 saved, with this build's bundle and with an earlier build's, whose LV2 was
+// the framework's wrapper (the framework's base64 text under its own key): both bring their learned
+// part level back.
+TEST(Lv2Bundle, ReopensWhatArdourSaved)
+{
+    Lv2Host host;
+    for (const char* file : {"ardour-own.ttl", "ardour-earlier-build.ttl"})
+    {
+        SCOPED_TRACE(file);
+        const std::string path = std::string(WUMP_TEST_DATA "/lv2-states/") + file;
+        auto* state = lilv_state_new_from_file(host.world, host.urid(), nullptr, path.c_str());
+        ASSERT_NE(state, nullptr);
+        Lv2Host::Instance plugin(host, stereoUri, {host.mapFeature()});
+        ASSERT_TRUE(plugin.valid());
+        lilv_state_restore(state, plugin.instance, nullptr, nullptr, 0, nullptr);
+        lilv_state_free(state);
+        plugin.activate();
+        plugin.process(Audio(2, std::vector<float>(64, 0.0f)), {64});
+        const auto saved = text(save(plugin).bytes);
+        // About five seconds of drums at -20.7 dB were heard; one block of silence adds little.
+        const auto number = [&](const char* attribute)
+        {
+            const auto at = saved.find(std::string(attribute) + "=\"");
+            return at == std::string::npos ? NAN : std::atof(saved.c_str() + at + std::strlen(attribute) + 2);
+        };
+        EXPECT_GT(number("partSeconds"), 4.9) << saved;
+        EXPECT_NEAR(number("partLevelDb"), -20.75, 0.25) << saved;
     }
 }
 
