@@ -39,6 +39,17 @@ struct Connection
 // A window id that no client owns.
 constexpr Window gone = 0x1fffff0;
 
+void readProperty(Display* d, Window w, Atom property)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, left = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(d, w, property, 0, 8, False, AnyPropertyType, &type, &format, &items, &left, &data);
+    if (data != nullptr)
+        XFree(data);
+}
+
 struct Request
 {
     const char* name;
@@ -56,30 +67,8 @@ const std::vector<Request> requests{
              XFree(children);
      }},
     {"destroying a window that is gone", BadWindow, [](Display* d) { XDestroyWindow(d, gone); }},
-    {"a property of a window that is gone", BadWindow,
-     [](Display* d)
-     {
-         Atom type = 0;
-         int format = 0;
-         unsigned long items = 0, left = 0;
-         unsigned char* data = nullptr;
-         XGetWindowProperty(d, gone, XA_WM_NAME, 0, 8, False, AnyPropertyType, &type, &format, &items, &left,
-                            &data);
-         if (data != nullptr)
-             XFree(data);
-     }},
-    {"a property no one has named", BadAtom,
-     [](Display* d)
-     {
-         Atom type = 0;
-         int format = 0;
-         unsigned long items = 0, left = 0;
-         unsigned char* data = nullptr;
-         XGetWindowProperty(d, DefaultRootWindow(d), None, 0, 8, False, AnyPropertyType, &type, &format,
-                            &items, &left, &data);
-         if (data != nullptr)
-             XFree(data);
-     }},
+    {"a property of a window that is gone", BadWindow, [](Display* d) { readProperty(d, gone, XA_WM_NAME); }},
+    {"a property no one has named", BadAtom, [](Display* d) { readProperty(d, DefaultRootWindow(d), None); }},
     {"drawing into a window that is gone", BadDrawable,
      [](Display* d)
      {
