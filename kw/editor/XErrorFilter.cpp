@@ -42,8 +42,8 @@ namespace kw
 bool XErrorFilter::install(void* untyped)
 {
     auto* display = static_cast<Display*>(untyped);
-    auto* set = setWireToError();
-    if (display == nullptr || set == nullptr)
+    auto* set = display != nullptr ? setWireToError() : nullptr;
+    if (set == nullptr)
         return false;
     // Per connection, and kept by Xlib until the connection closes.
     for (int code : droppedCodes)
