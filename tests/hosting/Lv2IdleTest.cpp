@@ -112,4 +112,14 @@ TEST(Lv2Idle, ForkedChildrenEndAfterEachCall)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(childEnds(c.call, std::chrono::seconds(10)), 0);
     }
+
+    // Instances the parent made before forking: the child has none of the parent's threads, and
+    // must not wait for them as it ends.
+    auto parents = runningInstances(host, 2);
+    ASSERT_EQ(parents.size(), 2u);
+    EXPECT_EQ(childEnds([&parents]
+                        { parents.front()->process(Audio(2, std::vector<float>(256, 0.1f)), {256}); },
+                        std::chrono::seconds(10)),
+              0)
+        << "run in a child of a parent with instances";
 }
