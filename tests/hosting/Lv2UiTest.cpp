@@ -9,7 +9,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <dirent.h>
 #include <dlfcn.h>
+#include <unistd.h>
 #include <lv2/instance-access/instance-access.h>
 #include <lv2/ui/ui.h>
 
@@ -47,6 +49,27 @@ std::vector<float> layoutValues(const char* key)
         list >> comma;
     }
     return values;
+}
+
+// How often the process's threads other than the calling one were switched to.
+long wakeupsOfOtherThreads()
+{
+    long total = 0;
+    const std::string self = std::to_string(gettid());
+    if (DIR* tasks = opendir("/proc/self/task"))
+    {
+        while (const dirent* e = readdir(tasks))
+        {
+            if (e->d_name[0] == '.' || self == e->d_name)
+                continue;
+            std::ifstream status(std::string("/proc/self/task/") + e->d_name + "/status");
+            for (std::string line; std::getline(status, line);)
+                if (line.find("ctxt_switches:") != std::string::npos)
+                    total += std::stol(line.substr(line.find(':') + 1));
+        }
+        closedir(tasks);
+    }
+    return total;
 }
 
 struct Pixels
@@ -435,4 +458,28 @@ TEST_F(Lv2BundleUi, OpensAndClosesManyTimesWithSeveralInstances)
         ASSERT_FALSE(editor.writes.empty());
         EXPECT_LT(editor.writes.back().second, 90.0f);
     }
+}
+
+// Once an editor has run, the framework's timers keep posting to the message loop, which a thread of
+// the plug-in's takes over when the last editor closes: it sleeps until something is posted rather
+// than polling (which woke it about 200 times a second).
+TEST_F(Lv2BundleUi, AfterTheLastEditorClosesTheLoopSleepsUntilPosted)
+{
+    Lv2Host host;
+    auto plugin = running(host, stereoUri, 50.0f);
+    ASSERT_TRUE(plugin->valid());
+    {
+        EditorWindow editor(display, host, *plugin, true);
+        ASSERT_TRUE(editor.valid());
+        editor.run(0.5);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const long before = wakeupsOfOtherThreads();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_LT(wakeupsOfOtherThreads() - before, 60);
+
+    // Still the message loop: the next editor opens and plays along.
+    EditorWindow again(display, host, *plugin, true);
+    ASSERT_TRUE(again.valid());
+    again.run(0.3);
 }
