@@ -112,7 +112,7 @@ public:
         }
     }
 
-    LV2_State_Status restore(const Property& p)
+    LV2_State_Status restore(const Property& given)
     {
         return state->restore(
             handle,
@@ -127,12 +127,12 @@ public:
                 // A value of no bytes still comes as a pointer, as from a host that stored one.
                 return p.value.empty() ? static_cast<const void*>(&p) : p.value.data();
             },
-            const_cast<Property*>(&p), 0, nullptr);
+            const_cast<Property*>(&given), 0, nullptr);
     }
 
     Property save()
     {
-        Property p;
+        Property saved;
         const auto status = state->save(
             handle,
             [](LV2_State_Handle h, uint32_t key, const void* value, size_t size, uint32_t type, uint32_t)
@@ -143,10 +143,10 @@ public:
                 p.value.assign(static_cast<const char*>(value), static_cast<const char*>(value) + size);
                 return LV2_STATE_SUCCESS;
             },
-            &p, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, nullptr);
+            &saved, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, nullptr);
         if (status != LV2_STATE_SUCCESS)
             fail();
-        return p;
+        return saved;
     }
 
 private:
