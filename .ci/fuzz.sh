@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # libFuzzer over every parser of untrusted or embedded bytes: saved states (WumpState::read, then
-# setStateInformation), layout documents (kw::LayoutDocuments::addDocument), resource names
+# setStateInformation, and the LV2 wrapper's own restore, Lv2Plugin::restore, with its keys, types
+# and legacy text), layout documents (kw::LayoutDocuments::addDocument), resource names
 # (kw::parseResourceName) and art bytes (the PNG decode path of kw::ArtLayer). Clang builds JUCE, the
-# processor and kw with -fsanitize=fuzzer-no-link,address,undefined into build/fuzz; each target then
-# runs for a short fixed time from its committed seed corpus, and any crash, leak or sanitizer report
-# fails.
+# processor, the LV2 wrapper and kw with -fsanitize=fuzzer-no-link,address,undefined into
+# build/fuzz; each target then runs for a short fixed time from its committed seed corpus, and any
+# crash, leak or sanitizer report fails.
 #
 #   .ci/fuzz.sh                      every target for WUMP_FUZZ_SECONDS (default 30) each
 #   .ci/fuzz.sh png_fuzz             one target
@@ -18,7 +19,7 @@ cd "$(dirname "$0")/.."
 JOBS=${WUMP_JOBS:-$(nproc)}
 SECONDS_EACH=${WUMP_FUZZ_SECONDS:-30}
 DIR=build/fuzz
-TARGETS=(state_fuzz layout_fuzz resource_name_fuzz png_fuzz)
+TARGETS=(state_fuzz lv2_state_fuzz layout_fuzz resource_name_fuzz png_fuzz)
 if (($#)); then
     TARGETS=("$@")
 fi

@@ -59,7 +59,7 @@ asan() {
 }
 
 # Tests of the executables that are not built here (discovery names them *_NOT_BUILT).
-HOSTING_TESTS='^(HostedPlugin/|StandaloneApp\.|wump_(hosting|standalone_app|lv2|lv2_ui)_tests_NOT_BUILT)'
+HOSTING_TESTS='^(HostedPlugin/|StandaloneApp\.|wump_(hosting|standalone_app|lv2|lv2_ui|lv2_idle|gtk_editor)_tests_NOT_BUILT)'
 
 # The cross-thread tests; their executables are all tsan builds.
 TSAN_TARGETS=(wump_soak_tests wump_state_tests wump_plugin_tests kw_art_tests wump_editor_tests wump_player_tests)

@@ -16,8 +16,8 @@ if(NOT WUMP_MAKER_HOST MATCHES "^[A-Za-z0-9]([A-Za-z0-9.-]*[A-Za-z0-9])?$")
 endif()
 set(WUMP_MAKER_WEBSITE "https://${WUMP_MAKER_HOST}/")
 
-# The maker's mail address, which LV2 hosts show with the plug-in; empty means support@ the web
-# site's host.
+# The maker's mail address, which hosts show with the plug-in (the VST3 factory's and the LV2
+# maintainer's); empty means support@ the web site's host.
 set(WUMP_MAKER_MAIL "" CACHE STRING "The maker's mail address (default: support@WUMP_MAKER_HOST)")
 if(WUMP_MAKER_MAIL STREQUAL "")
     set(WUMP_MAKER_MAIL_ADDRESS "support@${WUMP_MAKER_HOST}")
@@ -26,6 +26,18 @@ else()
 endif()
 if(NOT WUMP_MAKER_MAIL_ADDRESS MATCHES "^[A-Za-z0-9._%+-]+@[A-Za-z0-9]([A-Za-z0-9.-]*[A-Za-z0-9])?$")
     message(FATAL_ERROR "WUMP_MAKER_MAIL must be a plain mail address, got '${WUMP_MAKER_MAIL_ADDRESS}'")
+endif()
+
+# The licence LV2 hosts show with the plug-in (doap:license), as a URI; empty means the licence page
+# of the maker's web site.
+set(WUMP_LICENSE "" CACHE STRING "URI of the plug-in's licence (default: WUMP_MAKER_WEBSITE/license)")
+if(WUMP_LICENSE STREQUAL "")
+    set(WUMP_LICENSE_URI "${WUMP_MAKER_WEBSITE}license")
+else()
+    set(WUMP_LICENSE_URI "${WUMP_LICENSE}")
+endif()
+if(NOT WUMP_LICENSE_URI MATCHES "^[A-Za-z][A-Za-z0-9+.-]*:[^<>\" {}|\\^`]+$")
+    message(FATAL_ERROR "WUMP_LICENSE must be a URI, got '${WUMP_LICENSE_URI}'")
 endif()
 
 # Effect identifier: the maker's domain reversed, then the product in lower case.
@@ -58,6 +70,7 @@ set(WUMP_PLUGIN_DEFINITIONS
     JucePlugin_Desc="${WUMP_DESCRIPTION}"
     JucePlugin_Manufacturer="${WUMP_COMPANY_NAME}"
     JucePlugin_ManufacturerWebsite="${WUMP_MAKER_WEBSITE}"
+    JucePlugin_ManufacturerEmail="${WUMP_MAKER_MAIL_ADDRESS}"
     JucePlugin_ManufacturerCode=0x${_wump_manufacturer_hex}
     JucePlugin_PluginCode=0x${_wump_plugin_hex}
     JucePlugin_Version=${PROJECT_VERSION}

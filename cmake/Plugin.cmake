@@ -31,6 +31,7 @@ juce_add_plugin(Wump
     PRODUCT_NAME "${WUMP_PRODUCT_NAME}"
     COMPANY_NAME "${WUMP_COMPANY_NAME}"
     COMPANY_WEBSITE "${WUMP_MAKER_WEBSITE}"
+    COMPANY_EMAIL "${WUMP_MAKER_MAIL_ADDRESS}"
     BUNDLE_ID "${WUMP_EFFECT_IDENTIFIER}"
     AAX_IDENTIFIER "${WUMP_EFFECT_IDENTIFIER}"
     DESCRIPTION "${WUMP_DESCRIPTION}"
@@ -47,3 +48,12 @@ juce_add_plugin(Wump
     VST3_CATEGORIES Fx Dynamics
     AAX_CATEGORY ${WUMP_AAX_CATEGORY}
     LV2URI "${WUMP_LV2_URI}")
+
+# Only the VST3 entry points leave the module, as only the LV2 ones leave the LV2 binary: a host
+# that has loaded another plug-in built on another copy of the framework must never bind its
+# symbols to ours, nor ours to its.
+if(TARGET Wump_VST3 AND UNIX AND NOT APPLE)
+    set(_wump_vst3_exports "${PROJECT_SOURCE_DIR}/plugin/Vst3Exports.map")
+    target_link_options(Wump_VST3 PRIVATE "LINKER:--version-script=${_wump_vst3_exports}")
+    set_property(TARGET Wump_VST3 APPEND PROPERTY LINK_DEPENDS "${_wump_vst3_exports}")
+endif()

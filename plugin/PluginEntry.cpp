@@ -1,6 +1,6 @@
-#include "plugin/WumpProcessor.h"
+#include "plugin/ClientProcessor.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new WumpProcessor();
+    return new ClientProcessor();
 }

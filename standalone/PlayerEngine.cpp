@@ -513,8 +513,7 @@ void PlayerEngine::process(int n, bool sounding) noexcept
         return;
     }
 
-    // A view of the work buffer: the channel pointers fit in the buffer's own space, no allocation.
-    juce::AudioBuffer<float> block(work.getArrayOfWritePointers(), channels, n);
+    block.setDataToReferTo(work.getArrayOfWritePointers(), channels, n);
     if (bypassed.load())
         processor.processBlockBypassed(block, midi);
     else

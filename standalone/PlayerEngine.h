@@ -135,6 +135,9 @@ private:
     Resampler outputResampler, inputResampler;
     FrameRing outputRing, liveRing;
     juce::AudioBuffer<float> work, resampled, liveScratch;
+    // The processor's view of work, re-aimed for every block: a view made per block would free its
+    // (empty) heap block on the audio thread each time.
+    juce::AudioBuffer<float> block;
     juce::MidiBuffer midi;
 
     // Shared with the audio thread.

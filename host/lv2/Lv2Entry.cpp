@@ -75,7 +75,10 @@ LV2UI_Handle instantiateUi(const LV2UI_Descriptor*, const char* pluginUri, const
     host.resize = static_cast<const LV2UI_Resize*>(Lv2Bundle::feature(features, LV2_UI__resize));
     host.touch = static_cast<const LV2UI_Touch*>(Lv2Bundle::feature(features, LV2_UI__touch));
     if (auto* instance = Lv2Bundle::feature(features, LV2_INSTANCE_ACCESS_URI))
+    {
         host.running = &pluginOf(instance)->getProcessor();
+        host.knobPlaying = pluginOf(instance)->knobPlaying();
+    }
 
     auto* ui = new Lv2Ui(parent, host);
     *widget = ui->widget();

@@ -159,15 +159,19 @@ void Lv2Plugin::activate()
     needsPrepare = true;
 }
 
-void Lv2Plugin::takeKnob() noexcept
+float Lv2Plugin::knobPlaying() const noexcept
 {
-    if (knobIn == nullptr || knob == nullptr)
-        return;
-    const float value = *knobIn;
     // The port is the knob; the processor hears it on the parameter's own grid of steps, as it
     // would from any other host.
-    if (std::isfinite(value))
-        knob->store(knobRange.snapToLegalValue(value));
+    if (knobIn != nullptr)
+        if (const float value = *knobIn; std::isfinite(value))
+            return knobRange.snapToLegalValue(value);
+    return knob->load();
+}
+
+void Lv2Plugin::takeKnob() noexcept
+{
+    knob->store(knobPlaying());
 }
 
 void Lv2Plugin::run(uint32_t samples) noexcept
@@ -199,11 +203,11 @@ void Lv2Plugin::run(uint32_t samples) noexcept
             else
                 std::fill(s, s + n, 0.0f);
         }
-        juce::AudioBuffer<float> block(scratch.getArrayOfWritePointers(), channels, n);
+        piece.setDataToReferTo(scratch.getArrayOfWritePointers(), channels, n);
         if (bypassed)
-            processor->processBlockBypassed(block, midi);
+            processor->processBlockBypassed(piece, midi);
         else
-            processor->processBlock(block, midi);
+            processor->processBlock(piece, midi);
         for (int c = 0; c < channels; ++c)
             if (out[(size_t) c] != nullptr)
                 std::memcpy(out[(size_t) c] + done, scratch.getReadPointer(c), sizeof(float) * (size_t) n);
@@ -215,10 +219,10 @@ void Lv2Plugin::knobIntoTree()
 {
     // The audio thread gives the processor the port's value through the raw value alone: the
     // parameter's setters take locks and call listeners. The state is saved from the tree, so the
-    // tree is brought in line here. The tree's listener finds the raw value already there and
-    // passes nothing back, and the framework's timer leaves a tree alone that no parameter change
-    // has marked.
-    const float value = knob->load();
+    // tree is brought in line here, with the port's value even before a block has taken it. The
+    // tree's listener passes nothing back to a raw value that already holds it, and the
+    // framework's timer leaves a tree alone that no parameter change has marked.
+    const float value = knobPlaying();
     auto tree = processor->apvts.state.getChildWithProperty("id", processor->parameters.wump.paramID);
     if (tree.isValid() && (float) tree.getProperty("value") != value)
         tree.setProperty("value", value, nullptr);

@@ -31,6 +31,11 @@ public:
     // Where an editor with instance access reads the published values.
     WumpProcessor& getProcessor() noexcept { return *processor; }
 
+    // The knob the next block plays: the knob's port wherever the host has connected it (hosts
+    // set the ports after restoring a state, so the port's value wins over the state's), else
+    // the processor's own.
+    float knobPlaying() const noexcept;
+
     // The largest block the host announces, given as a 32- or 64-bit integer atom (hosts differ,
     // and some give a 64-bit value the type of a 32-bit one); 0 when there is none.
     static int64_t announcedMaxBlock(const LV2_Options_Option* options, LV2_URID maxBlockLength,
@@ -53,6 +58,9 @@ private:
     int chunk = 0;
     bool needsPrepare = true;
     juce::AudioBuffer<float> scratch;
+    // The piece of scratch the processor works on, re-aimed for every piece: a buffer made per
+    // piece would free its (empty) heap block on the audio thread each time.
+    juce::AudioBuffer<float> piece;
     juce::MidiBuffer midi;
 
     const float* knobIn = nullptr;

@@ -54,8 +54,9 @@ juce::String audioPort(uint32_t index, bool input, const char* symbol, const cha
 }
 } // namespace
 
-Lv2Turtle::Lv2Turtle(WumpProcessor& p, juce::String binaryFileName, juce::String makerMail)
-    : processor(p), knob(&p.parameters.wump), binary(std::move(binaryFileName)), mail(std::move(makerMail))
+Lv2Turtle::Lv2Turtle(WumpProcessor& p, juce::String binaryFileName, juce::String licenseUri)
+    : processor(p), knob(&p.parameters.wump), binary(std::move(binaryFileName)),
+      license(std::move(licenseUri))
 {
 }
 
@@ -76,7 +77,7 @@ juce::String Lv2Turtle::manifest() const
     s << iri(Lv2Bundle::uiUri) << "\n    a ui:X11UI ;\n    lv2:binary <" << binary << "> ;\n" << seeAlso;
     for (const char* uri : {Lv2Bundle::stereoUri, Lv2Bundle::monoUri})
         s << iri(presetUri(uri)) << "\n    a pset:Preset ;\n    lv2:appliesTo " << iri(uri)
-          << " ;\n    rdfs:label \"Default\" ;\n"
+          << " ;\n    rdfs:label " << quoted(processor.getProgramName(0)) << " ;\n"
           << seeAlso;
     return s;
 }
@@ -168,16 +169,18 @@ juce::String Lv2Turtle::plugin(const char* uri, int channels) const
     const auto input = base + "#input", output = base + "#output";
     const int version = JucePlugin_VersionCode;
 
+    // A doap:Project as well: the maintainer and the licence are a project's properties.
     juce::String s;
     s << iri(uri) << "\n"
-      << "    a lv2:Plugin , lv2:CompressorPlugin ;\n"
+      << "    a lv2:Plugin , doap:Project , lv2:CompressorPlugin ;\n"
       << "    doap:name " << quoted(processor.getName() + (channels == 1 ? " Mono" : "")) << " ;\n"
       << "    rdfs:comment " << quoted(JucePlugin_Desc) << " ;\n"
+      << "    doap:license " << iri(license) << " ;\n"
       << "    doap:maintainer [\n"
       << "        a foaf:Organization ;\n"
       << "        foaf:name " << quoted(JucePlugin_Manufacturer) << " ;\n"
       << "        foaf:homepage " << iri(JucePlugin_ManufacturerWebsite) << " ;\n"
-      << "        foaf:mbox " << iri("mailto:" + mail) << " ;\n"
+      << "        foaf:mbox " << iri(juce::String("mailto:") + JucePlugin_ManufacturerEmail) << " ;\n"
       << "    ] ;\n"
       << "    lv2:minorVersion " << ((version >> 8) & 0xff) << " ;\n"
       << "    lv2:microVersion " << (version & 0xff) << " ;\n"
@@ -229,9 +232,9 @@ juce::String Lv2Turtle::plugin(const char* uri, int channels) const
       << "    lv2:name \"Output\" ;\n    pg:source " << iri(input) << " .\n\n";
 
     s << iri(presetUri(uri)) << "\n    a pset:Preset ;\n    lv2:appliesTo " << iri(uri)
-      << " ;\n    rdfs:label \"Default\" ;\n    lv2:port [\n        lv2:symbol \"" << knob->paramID
-      << "\" ;\n        pset:value " << decimal(knob->convertFrom0to1(knob->getDefaultValue()))
-      << " ;\n    ] .\n\n";
+      << " ;\n    rdfs:label " << quoted(processor.getProgramName(0))
+      << " ;\n    lv2:port [\n        lv2:symbol \"" << knob->paramID << "\" ;\n        pset:value "
+      << decimal(knob->convertFrom0to1(knob->getDefaultValue())) << " ;\n    ] .\n\n";
     return s;
 }
 

@@ -5,13 +5,13 @@
 class WumpProcessor;
 
 // The bundle's description for hosts: the two plug-ins with their ports, the editor, and a
-// preset each. The knob's port is described from the live processor's parameter (its name,
-// range, default, steps and unit), and the rest from the build's identity, so that nothing is
-// written twice by hand.
+// preset each. The knob's port and the preset are described from the live processor (the
+// parameter's name, range, default, steps and unit; the program's name), and the rest from the
+// build's identity, so that nothing is written twice by hand.
 class Lv2Turtle
 {
 public:
-    Lv2Turtle(WumpProcessor& processor, juce::String binaryFileName, juce::String makerMail);
+    Lv2Turtle(WumpProcessor& processor, juce::String binaryFileName, juce::String licenseUri);
 
     // manifest.ttl: what the bundle holds, and where each thing is described.
     juce::String manifest() const;
@@ -36,5 +36,5 @@ private:
     juce::AudioProcessor& processor;
     const juce::RangedAudioParameter* knob;
     juce::String binary;
-    juce::String mail;
+    juce::String license;
 };

@@ -67,6 +67,9 @@ void Lv2Ui::Frame::componentMovedOrResized(juce::Component&, bool, bool wasResiz
 Lv2Ui::Lv2Ui(void* parentWindow, const Host& h) : host(h)
 {
     knob = &shadow.parameters.wump;
+    // The dial starts where the instance plays, for hosts that send a new editor no control values.
+    if (std::isfinite(host.knobPlaying))
+        knob->setValueNotifyingHost(knob->convertTo0to1(host.knobPlaying));
     knob->addListener(this);
 
     frame = std::make_unique<Frame>(shadow.createEditorIfNeeded(), parentWindow,

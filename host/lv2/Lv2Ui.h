@@ -9,6 +9,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 
 // The plug-in's editor in a window of the host's. The editor turns the knob of a processor of the
@@ -26,6 +27,8 @@ public:
         const LV2UI_Resize* resize = nullptr;
         const LV2UI_Touch* touch = nullptr;
         WumpProcessor* running = nullptr;
+        // The knob that instance plays when the editor opens; not a number without instance access.
+        float knobPlaying = std::numeric_limits<float>::quiet_NaN();
     };
 
     Lv2Ui(void* parentWindow, const Host& host);

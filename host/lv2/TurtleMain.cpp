@@ -1,5 +1,5 @@
 // Writes the LV2 bundle's Turtle at build time:
-//   wump_lv2_turtle <bundle folder> <binary file name> <maker's mail address>
+//   wump_lv2_turtle <bundle folder> <binary file name> <licence URI>
 
 #include "plugin/WumpProcessor.h"
 #include "host/lv2/Lv2Turtle.h"
@@ -10,7 +10,7 @@ int main(int argc, char** argv)
 {
     if (argc != 4)
     {
-        std::fprintf(stderr, "usage: %s <bundle folder> <binary file name> <mail address>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <bundle folder> <binary file name> <licence URI>\n", argv[0]);
         return 2;
     }
     const juce::ScopedJuceInitialiser_GUI juce;

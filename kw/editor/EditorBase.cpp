@@ -3,6 +3,8 @@
 #include "kw/art/ArtLayer.h"
 #include "kw/art/ArtStore.h"
 #include "kw/art/Rounding.h"
+#include "kw/editor/FrameworkDisplay.h"
+#include "kw/editor/XErrorFilter.h"
 #include "kw/look/Fonts.h"
 #include "kw/look/Palette.h"
 
@@ -172,6 +174,13 @@ EditorBase::~EditorBase()
 
 void EditorBase::visibilityChanged() {}
 
+void EditorBase::parentHierarchyChanged()
+{
+    // On the desktop now, in a window of the host's: the framework's connection is open.
+    if (getPeer() != nullptr)
+        XErrorFilter::install(FrameworkDisplay::x11());
+}
+
 void EditorBase::timerCallback()
 {
     stopTimer();
@@ -229,6 +238,10 @@ void EditorBase::initialiseSize()
                 userAreas.push_back(underMouse->userArea);
         }
     }
+
+    // Asking for the displays opened the framework's X connection, if there is one: filtered
+    // before the first window is made on it.
+    XErrorFilter::install(FrameworkDisplay::x11());
 
     const double zoom = firstZoom(userAreas, designWidth, designHeight);
     setSize(roundHalfEven(designWidth * zoom), roundHalfEven(designHeight * zoom));

@@ -63,6 +63,7 @@ public:
     ~EditorBase() override;
 
     void visibilityChanged() override;
+    void parentHierarchyChanged() override;
     void paint(juce::Graphics&) override;
     void resized() override;
     int getControlParameterIndex(juce::Component&) override;

@@ -277,16 +277,28 @@ TEST_P(HostedPlugin, DescribesItself)
     {
         EXPECT_EQ(d.version, "0.1.3");
     }
+    else
+    {
+        // The bundle's one preset. (JUCE's VST3 host lists programs only through a program
+        // parameter, which a plug-in of one program does not have.)
+        ASSERT_EQ(plugin->getNumPrograms(), 1);
+        EXPECT_EQ(plugin->getProgramName(0), "Default");
+    }
 }
 
-TEST_P(HostedPlugin, ReportsSixSamplesOfLatency)
+// A host may ask before it has prepared anything. JUCE's LV2 host reads an LV2 plug-in's latency
+// port only after running a block, so there the first answer it can give is the one after it.
+TEST_P(HostedPlugin, ReportsSixSamplesOfLatencyFromTheStart)
 {
+    if (isVst3())
+    {
+        EXPECT_EQ(plugin->getLatencySamples(), latency) << "right after creating it";
+    }
     ASSERT_TRUE(prepare(*plugin, 2));
     if (isVst3())
     {
         EXPECT_EQ(plugin->getLatencySamples(), latency);
     }
-    // An LV2 plug-in reports its latency through an output port, written while it runs.
     render(*plugin, silence(2, blockSize), false);
     EXPECT_EQ(plugin->getLatencySamples(), latency);
 }

@@ -14,7 +14,9 @@
 #include <lv2/units/units.h>
 #include <sndfile.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -107,6 +109,24 @@ void setPortValue(const char* symbol, void* data, const void* value, uint32_t si
     if (size == sizeof(float) && std::strcmp(symbol, "wump") == 0)
         std::memcpy(&v.instance->knob, value, sizeof(float));
 }
+
+// The instance as a lilv session holds it (its knob's port and its own bytes), written as Turtle;
+// empty when lilv cannot.
+std::string sessionText(Lv2Host& host, Lv2Host::Instance& instance)
+{
+    PortValues ports{&host, &instance};
+    auto* state = lilv_state_new_from_instance(instance.plugin, instance.instance, host.urid(), nullptr,
+                                               nullptr, nullptr, nullptr, portValue, &ports, 0, nullptr);
+    if (state == nullptr)
+        return {};
+    LV2_URID_Unmap unmap{&host, [](LV2_URID_Unmap_Handle h, LV2_URID u)
+                         { return static_cast<Lv2Host*>(h)->unmap(u); }};
+    char* turtle = lilv_state_to_string(host.world, host.urid(), &unmap, state, "urn:wump:session", nullptr);
+    lilv_state_free(state);
+    const std::string result = turtle != nullptr ? turtle : "";
+    lilv_free(turtle);
+    return result;
+}
 } // namespace
 
 TEST(Lv2Bundle, DescribesBothPluginsToHosts)
@@ -140,6 +160,9 @@ TEST(Lv2Bundle, DescribesBothPluginsToHosts)
         };
         EXPECT_EQ(version(LV2_CORE__minorVersion), WUMP_VERSION_MINOR);
         EXPECT_EQ(version(LV2_CORE__microVersion), WUMP_VERSION_MICRO);
+        EXPECT_EQ(take(lilv_world_get(host.world, lilv_plugin_get_uri(p),
+                                      host.uri("http://usefulinc.com/ns/doap#license"), nullptr)),
+                  WUMP_LICENSE);
 
         // The knob, the host's bypass and the latency, then the audio of the plug-in's width.
         EXPECT_EQ(lilv_plugin_get_num_ports(p), 3u + 2u * (uint32_t) v.channels);
@@ -256,6 +279,8 @@ TEST(Lv2Bundle, SoundsLikeTheProcessorCalledDirectly)
             features.push_back(host.optionsFeature(c.optionType, c.optionSize, 512));
         Lv2Host::Instance plugin(host, c.uri, features);
         ASSERT_TRUE(plugin.valid());
+        // Hosts that ask before the first block read the port as it was connected.
+        EXPECT_EQ(plugin.latency, (float) latency) << "before activating";
 
         if (c.knobBeforeActivating)
             plugin.knob = c.knob;
@@ -313,17 +338,9 @@ TEST(Lv2Bundle, StateTravelsThroughALilvStateIntoANewInstance)
     EXPECT_STREQ(host.unmap(saved.key), WUMP_LV2_URI "#state");
     EXPECT_EQ(text(saved.bytes), text(processorState));
 
-    PortValues firstPorts{&host, &first};
-    auto* state = lilv_state_new_from_instance(first.plugin, first.instance, host.urid(), nullptr, nullptr,
-                                               nullptr, nullptr, portValue, &firstPorts, 0, nullptr);
-    ASSERT_NE(state, nullptr);
-    LV2_URID_Unmap unmap{&host, [](LV2_URID_Unmap_Handle h, LV2_URID u)
-                         { return static_cast<Lv2Host*>(h)->unmap(u); }};
-    char* turtle = lilv_state_to_string(host.world, host.urid(), &unmap, state, "urn:wump:session", nullptr);
-    lilv_state_free(state);
-    ASSERT_NE(turtle, nullptr);
-    auto* reread = lilv_state_new_from_string(host.world, host.urid(), turtle);
-    lilv_free(turtle);
+    const auto session = sessionText(host, first);
+    ASSERT_FALSE(session.empty());
+    auto* reread = lilv_state_new_from_string(host.world, host.urid(), session.c_str());
     ASSERT_NE(reread, nullptr);
 
     Lv2Host::Instance second(host, stereoUri, features);
@@ -332,6 +349,43 @@ TEST(Lv2Bundle, StateTravelsThroughALilvStateIntoANewInstance)
     lilv_state_restore(reread, second.instance, setPortValue, &secondPorts, 0, nullptr);
     lilv_state_free(reread);
     EXPECT_EQ(second.knob, knob);
+    second.activate();
+    EXPECT_EQ(maxDifference(second.process(part, {512}), direct), 0.0f);
+}
+
+// A session edited by hand, or by a host that changed the control without saving the plug-in again:
+// its knob port says 80, the plug-in's own bytes 62.5. The host restores the bytes, then sets the
+// port, and the port is what plays and what the instance saves, even before its next block.
+TEST(Lv2Bundle, TheKnobsPortWinsOverTheKnobInTheState)
+{
+    const auto learn = drumPart(2, 6.0, -30.0f, 11);
+    const auto part = drumPart(2, 1.0, -30.0f, 12);
+    const auto direct = reference(part, 80.0f, "restore-start", &learn);
+
+    Lv2Host host;
+    const std::vector<const LV2_Feature*> features{host.mapFeature(), host.unmapFeature()};
+    Lv2Host::Instance first(host, stereoUri, features);
+    ASSERT_TRUE(first.valid());
+    first.activate();
+    first.knob = 62.5f;
+    first.process(learn, {512});
+
+    auto edited = sessionText(host, first);
+    const auto port = edited.find("pset:value 62.5");
+    ASSERT_NE(port, std::string::npos) << edited;
+    edited.replace(port, std::strlen("pset:value 62.5"), "pset:value 80.0");
+    auto* reread = lilv_state_new_from_string(host.world, host.urid(), edited.c_str());
+    ASSERT_NE(reread, nullptr);
+
+    Lv2Host::Instance second(host, stereoUri, features);
+    ASSERT_TRUE(second.valid());
+    PortValues secondPorts{&host, &second};
+    lilv_state_restore(reread, second.instance, setPortValue, &secondPorts, 0, nullptr);
+    lilv_state_free(reread);
+    ASSERT_EQ(second.knob, 80.0f);
+
+    const auto saved = text(save(second).bytes);
+    EXPECT_NE(saved.find("value=\"80.0\""), std::string::npos) << saved;
     second.activate();
     EXPECT_EQ(maxDifference(second.process(part, {512}), direct), 0.0f);
 }
@@ -410,6 +464,36 @@ TEST(Lv2Bundle, RestoresItsOwnStateAndTheEarlierBuildsButNothingElse)
         plugin.process(Audio(2, std::vector<float>(64, 0.0f)), {64});
         const auto saved = text(save(plugin).bytes);
         EXPECT_EQ(saved.find("partSeconds=") != std::string::npos, c.restored) << saved;
+    }
+}
+
+// Sessions Ardour 7.3 saved, with this build's bundle and with an earlier build's, whose LV2 was
+// the framework's wrapper (the framework's base64 text under its own key): both bring their learned
+// part level back.
+TEST(Lv2Bundle, ReopensWhatArdourSaved)
+{
+    Lv2Host host;
+    for (const char* file : {"ardour-own.ttl", "ardour-earlier-build.ttl"})
+    {
+        SCOPED_TRACE(file);
+        const std::string path = std::string(WUMP_TEST_DATA "/lv2-states/") + file;
+        auto* state = lilv_state_new_from_file(host.world, host.urid(), nullptr, path.c_str());
+        ASSERT_NE(state, nullptr);
+        Lv2Host::Instance plugin(host, stereoUri, {host.mapFeature()});
+        ASSERT_TRUE(plugin.valid());
+        lilv_state_restore(state, plugin.instance, nullptr, nullptr, 0, nullptr);
+        lilv_state_free(state);
+        plugin.activate();
+        plugin.process(Audio(2, std::vector<float>(64, 0.0f)), {64});
+        const auto saved = text(save(plugin).bytes);
+        // About five seconds of drums at -20.7 dB were heard; one block of silence adds little.
+        const auto number = [&](const char* attribute)
+        {
+            const auto at = saved.find(std::string(attribute) + "=\"");
+            return at == std::string::npos ? NAN : std::atof(saved.c_str() + at + std::strlen(attribute) + 2);
+        };
+        EXPECT_GT(number("partSeconds"), 4.9) << saved;
+        EXPECT_NEAR(number("partLevelDb"), -20.75, 0.25) << saved;
     }
 }
 

@@ -9,7 +9,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <dirent.h>
 #include <dlfcn.h>
+#include <unistd.h>
 #include <lv2/instance-access/instance-access.h>
 #include <lv2/ui/ui.h>
 
@@ -49,6 +51,27 @@ std::vector<float> layoutValues(const char* key)
     return values;
 }
 
+// How often the process's threads other than the calling one were switched to.
+long wakeupsOfOtherThreads()
+{
+    long total = 0;
+    const std::string self = std::to_string(gettid());
+    if (DIR* tasks = opendir("/proc/self/task"))
+    {
+        while (const dirent* e = readdir(tasks))
+        {
+            if (e->d_name[0] == '.' || self == e->d_name)
+                continue;
+            std::ifstream status(std::string("/proc/self/task/") + e->d_name + "/status");
+            for (std::string line; std::getline(status, line);)
+                if (line.find("ctxt_switches:") != std::string::npos)
+                    total += std::stol(line.substr(line.find(':') + 1));
+        }
+        closedir(tasks);
+    }
+    return total;
+}
+
 struct Pixels
 {
     int width = 0, height = 0;
@@ -71,7 +94,8 @@ struct Pixels
 class EditorWindow
 {
 public:
-    EditorWindow(Display* x11, Lv2Host& host, Lv2Host::Instance& instance, bool instanceAccess)
+    EditorWindow(Display* x11, Lv2Host& host, Lv2Host::Instance& instance, bool instanceAccess,
+                 bool sendsControls = true)
         : display(x11), plugin(instance)
     {
         parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 40, 40, 1200, 1000, 0, 0, 0);
@@ -137,8 +161,9 @@ public:
         child = (Window) (uintptr_t) widget;
         idleInterface =
             static_cast<const LV2UI_Idle_Interface*>(descriptor->extension_data(LV2_UI__idleInterface));
-        // Hosts send the controls' values once the editor is up.
-        sendKnob(plugin.knob);
+        // Hosts send the controls' values once the editor is up (most of them).
+        if (sendsControls)
+            sendKnob(plugin.knob);
     }
 
     ~EditorWindow()
@@ -326,6 +351,41 @@ TEST_F(Lv2BundleUi, DialWritesTheControlPortAndThePortTurnsTheDial)
     EXPECT_FALSE(editor.grab(x - r, y - r, 2 * r, 2 * r) == at80);
 }
 
+// A host that sends a new editor no control values, on an instance whose knob's port says 80 and
+// which last restored a state saying 62.5: with instance access the dial starts where the instance
+// plays, as it does when the host sends the port's value.
+TEST_F(Lv2BundleUi, DialStartsWhereTheInstancePlays)
+{
+    const auto centre = layoutValues("dialCentre");
+    ASSERT_EQ(centre.size(), 4u);
+    Lv2Host host;
+    auto earlier = running(host, stereoUri, 62.5f);
+    auto plugin = running(host, stereoUri, 80.0f);
+    ASSERT_TRUE(earlier->valid() && plugin->valid());
+    // The plug-in's own bytes only; the host keeps its port.
+    auto* state = lilv_state_new_from_instance(earlier->plugin, earlier->instance, host.urid(), nullptr,
+                                               nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
+    ASSERT_NE(state, nullptr);
+    lilv_state_restore(state, plugin->instance, nullptr, nullptr, 0, nullptr);
+    lilv_state_free(state);
+
+    auto dial = [&](bool sendsControls)
+    {
+        EditorWindow editor(display, host, *plugin, true, sendsControls);
+        EXPECT_TRUE(editor.valid());
+        editor.run(1.5);
+        const auto [x, y] = editor.designPoint(centre[0], centre[1]);
+        const int r = editor.designLength(24.0f);
+        auto pixels = editor.grab(x - r, y - r, 2 * r, 2 * r);
+        EXPECT_TRUE(editor.writes.empty()) << "an editor that only shows writes nothing";
+        return pixels;
+    };
+    const auto unprompted = dial(false);
+    const auto told = dial(true);
+    ASSERT_GT(told.width, 0);
+    EXPECT_TRUE(unprompted == told) << "the dial shows the port's 80";
+}
+
 // The gain-reduction lamp glows with the audio the instance hears, which the editor can see only
 // through instance access; without it the editor is the knob alone and the scene stays at rest.
 TEST_F(Lv2BundleUi, SceneFollowsTheAudioOnlyWithInstanceAccess)
@@ -398,4 +458,28 @@ TEST_F(Lv2BundleUi, OpensAndClosesManyTimesWithSeveralInstances)
         ASSERT_FALSE(editor.writes.empty());
         EXPECT_LT(editor.writes.back().second, 90.0f);
     }
+}
+
+// Once an editor has run, the framework's timers keep posting to the message loop, which a thread of
+// the plug-in's takes over when the last editor closes: it sleeps until something is posted rather
+// than polling (which woke it about 200 times a second).
+TEST_F(Lv2BundleUi, AfterTheLastEditorClosesTheLoopSleepsUntilPosted)
+{
+    Lv2Host host;
+    auto plugin = running(host, stereoUri, 50.0f);
+    ASSERT_TRUE(plugin->valid());
+    {
+        EditorWindow editor(display, host, *plugin, true);
+        ASSERT_TRUE(editor.valid());
+        editor.run(0.5);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const long before = wakeupsOfOtherThreads();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_LT(wakeupsOfOtherThreads() - before, 60);
+
+    // Still the message loop: the next editor opens and plays along.
+    EditorWindow again(display, host, *plugin, true);
+    ASSERT_TRUE(again.valid());
+    again.run(0.3);
 }

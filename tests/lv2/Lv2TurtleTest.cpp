@@ -27,8 +27,9 @@ TEST(Lv2Turtle, HostsPrintTheKnobAsThePluginDoes)
     for (const float value : {0.0f, 0.1f, 35.0f, 35.5f, 62.4f, 99.9f, 100.0f})
         EXPECT_EQ(printed(render, value), knob->getText(knob->convertTo0to1(value), 1024).toStdString())
             << value;
-    EXPECT_TRUE(
-        Lv2Turtle(processor, "Wump.so", "support@example.com").description().contains("units:render \"%g\""));
+    EXPECT_TRUE(Lv2Turtle(processor, "Wump.so", "https://example.com/license")
+                    .description()
+                    .contains("units:render \"%g\""));
 
     using Attributes = juce::AudioParameterFloatAttributes;
     struct Case

@@ -8,8 +8,13 @@
 #include <lv2/options/options.h>
 #include <lv2/urid/urid.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -90,8 +95,9 @@ std::vector<float> drums(size_t n, unsigned seed)
 } // namespace
 
 // From the first block after activating (which prepares the processor) on, through blocks of no
-// sample, one, odd sizes and more than the host announced, knob moves and the host's bypass.
-TEST(Lv2Wrapper, RunAllocatesNothing)
+// sample, one, odd sizes and more than the host announced, knob moves and the host's bypass: no
+// heap call (not even a free of nothing), no lock, no sleep.
+TEST(Lv2Wrapper, RunNeitherAllocatesNorWaits)
 {
     for (uint32_t index : {0u, 1u})
     {
@@ -116,7 +122,46 @@ TEST(Lv2Wrapper, RunAllocatesNothing)
             ++block;
         }
         EXPECT_EQ(wumptest::AllocationCounter::count(), 0) << p.channels << " channel(s)";
+        EXPECT_EQ(wumptest::AllocationCounter::waits(), 0) << p.channels << " channel(s)";
         EXPECT_EQ(p.latency, 6.0f);
+    }
+}
+
+// The counter above sees what a real-time checker reports: the C library's heap, even a free of
+// nothing, and the calls that wait.
+TEST(Lv2Wrapper, TheRealTimeCounterSeesTheCLibrary)
+{
+    if (!wumptest::AllocationCounter::watchesTheCLibrary())
+        GTEST_SKIP() << "the sanitizers own malloc and the locks here";
+    void* volatile nothing = nullptr;
+    std::mutex mutex;
+    struct Case
+    {
+        const char* what;
+        std::function<void()> call;
+        long heapCalls, waits;
+    };
+    const Case cases[] = {
+        {"free(NULL)", [&] { std::free(nothing); }, 1, 0},
+        {"malloc and free",
+         []
+         {
+             void* volatile block = std::malloc(16);
+             std::free(block);
+         },
+         2, 0},
+        {"a locked mutex", [&] { const std::lock_guard<std::mutex> lock(mutex); }, 0, 1},
+        {"a sleep", [] { std::this_thread::sleep_for(std::chrono::microseconds(1)); }, 0, 1},
+    };
+    for (const auto& c : cases)
+    {
+        wumptest::AllocationCounter::reset();
+        {
+            const wumptest::AllocationCounter::Scope counted;
+            c.call();
+        }
+        EXPECT_EQ(wumptest::AllocationCounter::count(), c.heapCalls) << c.what;
+        EXPECT_EQ(wumptest::AllocationCounter::waits(), c.waits) << c.what;
     }
 }
 

@@ -86,7 +86,7 @@ TEST(WumpProcessor, LayoutsAndFixedAnswers)
     EXPECT_EQ(p.getName(), "Wump");
     EXPECT_EQ(p.getNumPrograms(), 1);
     EXPECT_EQ(p.getCurrentProgram(), 0);
-    EXPECT_EQ(p.getProgramName(0), "");
+    EXPECT_EQ(p.getProgramName(0), "Default");
     EXPECT_FALSE(p.acceptsMidi() || p.producesMidi() || p.isMidiEffect());
     EXPECT_FALSE(p.supportsDoublePrecisionProcessing());
     EXPECT_EQ(p.getBypassParameter(), nullptr);
