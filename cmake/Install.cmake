@@ -76,6 +76,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
+set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/packaging/DebugSymbols.cmake")
 # The libraries the binaries link (ALSA, FreeType, the codecs) become the package's dependencies; by
 # hand: the X11 libraries the framework opens at run time, and the fonts.conf it reads to find the
 # font folders, which brings a font with it.
