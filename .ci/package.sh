@@ -72,6 +72,16 @@ validated=$(desktop-file-validate "$scratch/root/usr/share/applications/$app_id.
 appstreamcli validate --no-net --pedantic "$scratch/root/usr/share/metainfo/$app_id.metainfo.xml" ||
     die "appstreamcli validate"
 appstreamcli validate-tree --no-net "$scratch/root" || die "appstreamcli validate-tree"
+# The copyright file read as Debian's tools read it: every licence a file is under is given, none idles.
+/usr/bin/python3 - "$scratch/root/usr/share/doc/wump/copyright" <<'EOF' || die "the copyright file is not machine-readable"
+import re, sys
+import debian.copyright as dep5
+with open(sys.argv[1]) as f:
+    document = dep5.Copyright(f, strict=True)
+used = {name for p in document.all_files_paragraphs() for name in re.split(r"\s+(?:or|and)\s+", p.license.synopsis)}
+given = {p.license.synopsis for p in document.all_license_paragraphs()}
+sys.exit(0 if used == given else "licences used but not given: %s; given but not used: %s" % (used - given, given - used))
+EOF
 (cd "$scratch/root/usr" && find . -type f -o -type l | sort) >"$scratch/deb-files"
 tar tzf "$tgz" | sed -n 's|^[^/]*/\(.*[^/]\)$|./\1|p' | sort >"$scratch/tgz-files"
 diff "$scratch/deb-files" "$scratch/tgz-files" || die "the .tar.gz and the .deb hold different files"
@@ -79,7 +89,7 @@ for binary in usr/bin/wump usr/bin/wump-render usr/lib/lv2/Wump.lv2/Wump.so \
     usr/lib/vst3/Wump.vst3/Contents/*-linux/Wump.so; do
     file -L "$scratch/root/"$binary | grep -q ', stripped' || die "$binary is not stripped"
 done
-timed "desktop entry, AppStream data, .tar.gz"
+timed "copyright, desktop entry, AppStream data, .tar.gz"
 
 # The machine as files, for before and after: what is new and owned by no package, or what has gone,
 # was left or taken by Wump's install.
