@@ -161,7 +161,8 @@ mkdir -p "$scratch/old/$(dirname "$old_only")"
 echo "only the older package has this file" >"$scratch/old/$old_only"
 (cd "$scratch/old" && md5sum "$old_only" >>DEBIAN/md5sums)
 old_deb="$scratch/wump_${old_version}_$arch.deb"
-dpkg-deb --root-owner-group --build "$scratch/old" "$old_deb" >/dev/null
+# Uncompressed: it is only unpacked once, here.
+dpkg-deb --root-owner-group -Znone --build "$scratch/old" "$old_deb" >/dev/null
 apt_quiet install "$old_deb" >/dev/null 2>&1 || die "the older package does not install"
 [ -f "/$old_only" ] || die "the older package did not install /$old_only"
 apt_quiet install "$deb" >"$scratch/upgrade.log" 2>&1 || { cat "$scratch/upgrade.log"; die "the upgrade failed"; }
