@@ -3,9 +3,10 @@
 #   1. lintian on the .deb and its debug symbols: no error, no warning
 #   2. the desktop entry and the AppStream data, as the .deb carries them, through their validators;
 #      the .tar.gz holds the same files
-#   3. the .deb installed with apt, as a user installs it: the demo rendered by /usr/bin/wump-render,
-#      both LV2 plug-ins found by lv2ls, the VST3 in /usr/lib/vst3, the manual pages, the bash
-#      completion and the desktop's "Open with" in place; then removed, leaving the machine as it was
+#   3. the .deb and its debug symbols installed with apt, as a user installs them: the demo rendered
+#      by /usr/bin/wump-render, both LV2 plug-ins found by lv2ls, the VST3 in /usr/lib/vst3, each
+#      binary's debug information, the manual pages, the bash completion and the desktop's "Open with"
+#      in place; then removed, leaving the machine as it was
 #   4. an older Wump package installed, and this one over it: nothing of the older one left
 #   5. the .deb installed into a fresh Debian root, its dependencies from the archive, where the
 #      programs run and the Standalone opens its window
@@ -38,16 +39,19 @@ tgz=$(ls -t "$BUILD_DIR"/wump-*.tar.gz | head -n 1)
 version=$(dpkg-deb -f "$deb" Version)
 arch=$(dpkg-deb -f "$deb" Architecture)
 deb=$(realpath "$deb")
+ddeb=$(realpath "$ddeb")
 
-installed() { dpkg-query -W -f='${Status}' wump 2>/dev/null | grep -q ' installed$'; }
-installed && die "Wump is installed on this machine already: remove it first"
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q ' installed$'; }
+installed wump && die "Wump is installed on this machine already: remove it first"
 scratch=$(mktemp -d)
 fresh=""
 cleanup() {
     # Never leave Wump installed on the machine, whatever failed.
-    if installed; then
-        apt_quiet purge wump >/dev/null 2>&1 || true
-    fi
+    for package in wump-dbgsym wump; do
+        if installed $package; then
+            apt_quiet purge $package >/dev/null 2>&1 || true
+        fi
+    done
     if [ -n "$fresh" ]; then
         umount -R "$fresh/proc" 2>/dev/null || true
         umount -R "$fresh/tmp/.X11-unix" 2>/dev/null || true
@@ -110,9 +114,7 @@ left_behind() {
 }
 # Wump purged, and the packages its install pulled in with it.
 purge_with_pulled() {
-    local pulled
-    pulled=$(comm -13 "$scratch/packages-before" <(packages) | grep -v '^wump:' || true)
-    apt_quiet purge wump $pulled >/dev/null
+    apt_quiet purge $(comm -13 "$scratch/packages-before" <(packages) | cut -d: -f1) >/dev/null
 }
 wump_plugins() { LV2_PATH=/usr/lib/lv2 lv2ls | grep -F "${lv2_uri%/*}/" | sort; }
 
@@ -123,8 +125,10 @@ declared=$(awk '/^</ { subject = $1 } /a lv2:Plugin/ { print substr(subject, 2, 
 [ "$(wc -l <<<"$declared")" -eq 2 ] || die "the LV2 manifest declares $(wc -l <<<"$declared") plug-ins, not 2"
 snapshot >"$scratch/before"
 packages >"$scratch/packages-before"
-apt_quiet install "$deb" >"$scratch/install.log" 2>&1 || { cat "$scratch/install.log"; die "apt-get install $deb"; }
-say "installed $(basename "$deb"), and $(comm -13 "$scratch/packages-before" <(packages) | grep -vc '^wump:') packages with it"
+apt_quiet install "$deb" "$ddeb" >"$scratch/install.log" 2>&1 ||
+    { cat "$scratch/install.log"; die "apt-get install $deb $ddeb"; }
+say "installed $(basename "$deb") and $(basename "$ddeb"), and $(comm -13 "$scratch/packages-before" <(packages) |
+    grep -vc '^wump') packages with them"
 (cd "$scratch" && /usr/bin/wump-render --quiet -o demo.wav) || die "/usr/bin/wump-render did not render the demo"
 [ -s "$scratch/demo.wav" ] || die "/usr/bin/wump-render wrote no demo"
 [ "$(wump_plugins)" = "$declared" ] || die "lv2ls finds '$(wump_plugins | tr '\n' ' ')', not the two of the manifest"
@@ -133,6 +137,12 @@ for binary in /usr/bin/wump /usr/bin/wump-render /usr/lib/lv2/Wump.lv2/Wump.so /
     ! ldd "$binary" | grep 'not found' || die "$binary misses a library"
 done
 [ "$(/usr/bin/wump --version)" = "wump ${version%-*}" ] || die "wump --version says $(/usr/bin/wump --version)"
+# Each stripped binary's debug information, functions and lines, where its build ID leads a debugger.
+for binary in /usr/bin/wump /usr/bin/wump-render /usr/lib/lv2/Wump.lv2/Wump.so /usr/lib/vst3/Wump.vst3/Contents/*/Wump.so; do
+    id=$(readelf -n "$binary" | sed -n 's/^ *Build ID: //p')
+    readelf -S "/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug" 2>/dev/null | grep -q '\.debug_line' ||
+        die "no debug information for $binary (build ID $id) in wump-dbgsym"
+done
 man -w wump wump-render >/dev/null || die "man finds no page for wump or wump-render"
 for command in wump wump-render; do
     bash -c "source /usr/share/bash-completion/bash_completion && __load_completion $command && complete -p $command" \
@@ -142,7 +152,7 @@ if [ -f /usr/share/applications/mimeinfo.cache ]; then
     grep -q "^audio/flac=.*$app_id.desktop" /usr/share/applications/mimeinfo.cache ||
         die "the desktop's MIME cache does not offer Wump to open FLAC files"
 fi
-say "/usr/bin/wump-render rendered the demo; lv2ls finds $(echo $declared); the VST3, the manual pages, completion and Open with are in place"
+say "/usr/bin/wump-render rendered the demo; lv2ls finds $(echo $declared); the VST3, the debug symbols, the manual pages, completion and Open with are in place"
 purge_with_pulled
 left_behind "$scratch/before" "the install and removal"
 for cache in /usr/share/applications/mimeinfo.cache /usr/share/icons/hicolor/icon-theme.cache; do

@@ -62,14 +62,17 @@ set(CPACK_PACKAGE_VENDOR "${WUMP_COMPANY_NAME}")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 # Debian's synopsis is short and starts without an article; hosts keep showing WUMP_DESCRIPTION.
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "one-knob FET compressor for drum room microphones")
-set(CPACK_PACKAGE_DESCRIPTION_FILE "${WUMP_PACKAGE_DESCRIPTION_FILE}")
+if(WUMP_PACKAGE_DESCRIPTION_FILE)
+    set(CPACK_PACKAGE_DESCRIPTION_FILE "${WUMP_PACKAGE_DESCRIPTION_FILE}")
+endif()
 set(CPACK_PACKAGE_HOMEPAGE_URL "${WUMP_MAKER_WEBSITE}")
 set(CPACK_GENERATOR DEB TGZ)
 set(CPACK_PACKAGE_FILE_NAME "wump-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}")
 # Per generator: the .tar.gz strips its binaries, the .deb strips its own into wump-dbgsym.
 set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/packaging/CPackOptions.cmake")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# The package's revision and maintainer are the newest entry's of packaging/changelog.
+# The revision is the newest entry's of packaging/changelog; the maintainer is the maker, with the
+# maker's mail (cmake/Identity.cmake).
 set(CPACK_DEBIAN_PACKAGE_RELEASE "${WUMP_PACKAGE_REVISION}")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${WUMP_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
