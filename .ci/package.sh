@@ -198,8 +198,8 @@ cp /etc/resolv.conf "$fresh/etc/resolv.conf"
 chroot "$fresh" apt-get -qq update >/dev/null
 chroot "$fresh" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
     "/tmp/$(basename "$deb")" >"$scratch/fresh.log" 2>&1 || { cat "$scratch/fresh.log"; die "no install in a fresh root"; }
-say "a fresh $SUITE root: apt pulled $(grep -c '^Setting up' "$scratch/fresh.log") packages: $(sed -n \
-    's/^Setting up \([^: ]*\).*/\1/p' "$scratch/fresh.log" | grep -vx wump | sort | tr '\n' ' ')"
+pulled=$(sed -n 's/^Setting up \([^: ]*\).*/\1/p' "$scratch/fresh.log" | grep -vx wump | sort)
+say "a fresh $SUITE root: apt pulled $(wc -l <<<"$pulled") packages with wump: $(echo $pulled)"
 chroot "$fresh" sh -c 'cd /tmp && wump-render --quiet -o demo.wav --plot demo.png && test -s demo.wav && test -s demo.png' ||
     die "wump-render does not render in a fresh root"
 for binary in /usr/bin/wump /usr/bin/wump-render /usr/lib/lv2/Wump.lv2/Wump.so /usr/lib/vst3/Wump.vst3/Contents/*/Wump.so; do
