@@ -36,8 +36,8 @@ offered() {
         COMP_LINE=$line
         COMP_POINT=${#line}
         command=${COMP_WORDS[0]}
-        spec=$(complete -p "$command" 2>/dev/null || complete -p "${command##*/}") || exit 1
-        function=$(sed -n "s/.* -F \([^ ]*\) .*/\1/p" <<<"$spec")
+        registered=$(complete -p "$command" 2>/dev/null || complete -p "${command##*/}") || exit 1
+        function=$(sed -n "s/.* -F \([^ ]*\) .*/\1/p" <<<"$registered")
         COMPREPLY=()
         "$function" "$command" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}" 2>/dev/null
         printf "%s\n" "${COMPREPLY[@]}"
