@@ -1,8 +1,11 @@
 #include "standalone/PlayerApplication.h"
 
 #include "plugin/WumpProcessor.h"
+#include "standalone/PlayerCommandLine.h"
 
 #include <juce_audio_plugin_client/utility/juce_CreatePluginFilter.h>
+
+#include <cstdio>
 
 const juce::String PlayerApplication::getApplicationName()
 {
@@ -16,6 +19,16 @@ const juce::String PlayerApplication::getApplicationVersion()
 
 void PlayerApplication::initialise(const juce::String&)
 {
+    const auto line = PlayerCommandLine::parse(getCommandLineParameterArray());
+    if (line.help || line.version)
+    {
+        const auto text =
+            line.help ? PlayerCommandLine::helpText() : "wump " + getApplicationVersion() + "\n";
+        std::fputs(text.toRawUTF8(), stdout);
+        quit();
+        return;
+    }
+
     // Made the way every plug-in client makes it, so the processor knows it runs as the Standalone.
     auto made = juce::createPluginFilterOfType(juce::AudioProcessor::wrapperType_Standalone);
     std::unique_ptr<WumpProcessor> processor(dynamic_cast<WumpProcessor*>(made.get()));
@@ -29,12 +42,8 @@ void PlayerApplication::initialise(const juce::String&)
     settings = std::make_unique<PlayerSettings>(PlayerSettings::defaultFile());
     session = std::make_unique<PlayerSession>(std::move(processor), *settings, PlayerSession::Options{});
 
-    for (const auto& argument : getCommandLineParameterArray())
-        if (argument.isNotEmpty() && !argument.startsWith("-"))
-        {
-            session->open(juce::File::getCurrentWorkingDirectory().getChildFile(argument.unquoted()));
-            break;
-        }
+    if (line.file.isNotEmpty())
+        session->open(juce::File::getCurrentWorkingDirectory().getChildFile(line.file));
 
     auto& window = session->getWindow();
     window.onClose = [this] { systemRequestedQuit(); };
