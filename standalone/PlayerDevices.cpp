@@ -96,15 +96,17 @@ PlayerDevices::Notice PlayerDevices::open(const juce::XmlElement* remembered)
         wanted.output = remembered->getStringAttribute("audioOutputDeviceName", both);
         wanted.input = remembered->getStringAttribute("audioInputDeviceName", both);
     }
-    if (wanted.isEmpty() || (wanted.output.isEmpty() && wanted.input.isEmpty()))
-        return now.isEmpty() ? Notice{"No audio device" + whyNone() + ": choose one under Audio.", true}
-                             : Notice{};
-    if (now.sameDevice(wanted))
+    missingRemembered.clear();
+    if (wanted.isEmpty() || (wanted.output.isEmpty() && wanted.input.isEmpty()) || now.sameDevice(wanted))
         return {};
 
     const auto why = wanted.name() + ", " + whyUnavailable(wanted);
+    // With nothing to play on, the bar's line says so beside the file for as long as that lasts.
     if (now.isEmpty())
-        return {"No audio device: the remembered one, " + why + ". Choose one under Audio.", true};
+    {
+        missingRemembered = "the remembered one, " + why;
+        return {};
+    }
     // Without the rate, which the first file may change at once.
     return {"Playing on " + now.name() + ": the remembered device, " + why + ".", true};
 }
@@ -140,6 +142,8 @@ PlayerDevices::Notice PlayerDevices::describeChange()
     const auto before = lastSeen;
     const auto now = running();
     lastSeen = now;
+    if (!now.isEmpty())
+        missingRemembered.clear();
     if (now.sameDevice(before) && now.rate == before.rate && now.block == before.block)
         return {};
     if (now.isEmpty())
@@ -153,6 +157,8 @@ PlayerDevices::Notice PlayerDevices::describeChange()
 
 juce::String PlayerDevices::silentReason()
 {
+    if (missingRemembered.isNotEmpty())
+        return "no audio device: " + missingRemembered + "; choose one under Audio";
     return "no audio device" + whyNone() + ": choose one under Audio";
 }
 

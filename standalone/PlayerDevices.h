@@ -37,8 +37,8 @@ public:
     PlayerDevices() = default;
     ~PlayerDevices() override;
 
-    // Opens the remembered device, or another when that one is missing or will not open; says so
-    // unless the remembered device opened (or none was remembered and one opened).
+    // Opens the remembered device, or another when that one is missing or will not open, and then
+    // says which plays in its place. When none opens, silentReason() says why.
     Notice open(const juce::XmlElement* remembered);
 
     // What runs now; empty when no device is running.
@@ -74,6 +74,7 @@ private:
     juce::String whyNone();
 
     Running lastSeen, lastRunning;
+    juce::String missingRemembered;
     bool jackLibraryFound = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PlayerDevices)

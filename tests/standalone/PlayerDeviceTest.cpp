@@ -17,6 +17,7 @@
 
 namespace
 {
+const juce::String dot(juce::CharPointer_UTF8(" \xc2\xb7 "));
 const juce::String jackSystem(juce::CharPointer_UTF8("JACK \xe2\x80\x9csystem\xe2\x80\x9d"));
 // The null device, as ALSA names it here.
 const juce::String alsaDefault(juce::CharPointer_UTF8("ALSA \xe2\x80\x9c"
@@ -27,18 +28,33 @@ std::string serverName(const char* what)
     return "wump-test-" + std::to_string(getpid()) + "-" + what;
 }
 
+const char* const nullDefault = "pcm.!default { type null }\n";
+
+juce::File alsaConfig()
+{
+    return playerrig::folder().getChildFile("home").getChildFile(".asoundrc");
+}
+
 void prepareProcess()
 {
     static const bool once = []
     {
-        const auto home = playerrig::folder().getChildFile("home");
+        const auto home = alsaConfig().getParentDirectory();
         home.createDirectory();
-        home.getChildFile(".asoundrc").replaceWithText("pcm.!default { type null }\n");
+        alsaConfig().replaceWithText(nullDefault);
         setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
         return true;
     }();
     (void) once;
 }
+
+// ALSA without a device for as long as it lives: its default names a card that is not there. The
+// library reads its configuration again when the file changes.
+struct NoAlsaDevice
+{
+    NoAlsaDevice() { alsaConfig().replaceWithText("pcm.!default { type hw card 99 }\n"); }
+    ~NoAlsaDevice() { alsaConfig().replaceWithText(nullDefault); }
+};
 
 // Runs the message loop (the device's change messages come through it) until done or the time is up.
 bool pumpUntil(const std::function<bool()>& done, int milliseconds = 5000)
@@ -227,6 +243,89 @@ TEST(PlayerDevices, SaysWhenTheRememberedDeviceIsMissingAndRemembersWhatRuns)
         ASSERT_NE(remembered, nullptr);
         EXPECT_EQ(remembered->getStringAttribute("deviceType"), c.remembersType);
         EXPECT_EQ(remembered->getStringAttribute("audioOutputDeviceName"), c.remembersDevice);
+    }
+}
+
+// A device chosen in the Audio window is said in the bar, and is the one remembered.
+TEST(PlayerDevices, SaysWhenTheDeviceIsChangedAndRemembersIt)
+{
+    prepareProcess();
+    if (!JackServer::available())
+        GTEST_SKIP() << "needs jackd (Debian's jackd2)";
+    JackServer server(serverName("changed"), 48000, 256);
+    ASSERT_TRUE(server.isServing());
+    JackServer::useServer(server.getName());
+
+    juce::File settingsFile;
+    {
+        const auto remembered = setup("ALSA", "default", 48000.0);
+        DeviceRun run("changed", remembered.get(), drumsAt(48000.0));
+        auto& devices = run.devices();
+        ASSERT_EQ(devices.running().name(), alsaDefault);
+
+        // Another rate on the same device, as the Audio window sets it.
+        auto faster = devices.getAudioDeviceSetup();
+        faster.sampleRate = 96000.0;
+        ASSERT_TRUE(devices.setAudioDeviceSetup(faster, true).isEmpty());
+        ASSERT_TRUE(pumpUntil([&] { return run.bar().getStatusText().startsWith("Audio device:"); }));
+        EXPECT_EQ(run.bar().getStatusText(), "Audio device: " + alsaDefault + " at 96 kHz, blocks of " +
+                                                 juce::String(devices.running().block) + ".");
+
+        // Another kind of device altogether.
+        devices.setCurrentAudioDeviceType("JACK", true);
+        ASSERT_TRUE(pumpUntil([&] { return run.bar().getStatusText().contains("in place of"); }));
+        EXPECT_EQ(run.bar().getStatusText(),
+                  "Audio device: " + jackSystem + " at 48 kHz, in place of " + alsaDefault + ".");
+        EXPECT_EQ(run.bar().status.getColour(), juce::Colour(0xfff2e9dc));
+        settingsFile = run.settingsFile;
+    }
+    const auto remembered = rememberedAfter(settingsFile);
+    ASSERT_NE(remembered, nullptr);
+    EXPECT_EQ(remembered->getStringAttribute("deviceType"), "JACK");
+    EXPECT_EQ(remembered->getStringAttribute("audioOutputDeviceName"), "system");
+}
+
+// Nothing to play on: the line says why beside the file for as long as that lasts, and Play is off.
+TEST(PlayerDevices, WithNoDeviceTheLineSaysWhy)
+{
+    prepareProcess();
+    JackServer::useServer(serverName("none"));
+    const NoAlsaDevice noAlsa;
+    const auto file = "drums-48000-2.wav" + dot + "stereo, 48 kHz";
+    struct Case
+    {
+        const char* what;
+        std::unique_ptr<juce::XmlElement> remembered;
+        juce::String line;
+    };
+    const Case cases[] = {
+        {"JACK remembered", setup("JACK", "system", 48000.0),
+         file + dot + "no audio device: the remembered one, " + jackSystem +
+             ", is missing (no JACK server is running); choose one under Audio"},
+        {"nothing remembered", nullptr,
+         file + dot +
+             "no audio device (no JACK server is running): "
+             "choose one under Audio"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        juce::File settingsFile;
+        {
+            DeviceRun run(juce::String("silent ") + c.what, c.remembered.get(), drumsAt(48000.0));
+            EXPECT_TRUE(run.devices().running().isEmpty());
+            EXPECT_EQ(run.bar().getStatusText(), c.line);
+            EXPECT_EQ(run.bar().status.getColour(), juce::Colour(0xffffc857));
+            EXPECT_FALSE(run.bar().playButton.isEnabled());
+            settingsFile = run.settingsFile;
+        }
+        // What was remembered stays so, for when it is back.
+        const auto after = rememberedAfter(settingsFile);
+        EXPECT_EQ(after != nullptr, c.remembered != nullptr);
+        if (after != nullptr)
+        {
+            EXPECT_TRUE(after->isEquivalentTo(c.remembered.get(), false));
+        }
     }
 }
 
