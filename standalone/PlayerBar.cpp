@@ -35,15 +35,17 @@ PlayerBar::AudioPanel::AudioPanel(juce::AudioDeviceManager& devices, const juce:
     note.setFont(kw::plainFont(13.0f));
     note.setColour(juce::Label::textColourId, juce::Colour(kw::palette::dimInk));
     note.setJustificationType(juce::Justification::topLeft);
+    // Wrapped, never squeezed.
+    note.setMinimumHorizontalScale(1.0f);
     addAndMakeVisible(note);
-    setSize(500, text.isEmpty() ? 360 : 400);
+    setSize(500, text.isEmpty() ? 360 : 410);
 }
 
 void PlayerBar::AudioPanel::resized()
 {
     auto area = getLocalBounds();
     if (note.getText().isNotEmpty())
-        note.setBounds(area.removeFromBottom(44).reduced(12, 4));
+        note.setBounds(area.removeFromBottom(50).reduced(12, 4));
     selector.setBounds(area);
 }
 
@@ -167,13 +169,13 @@ juce::String PlayerBar::jackNote()
     const auto problem = devices.jackProblem();
     if (problem.isEmpty())
         return {};
-    if (problem.contains("library"))
+    if (!devices.hasJackLibrary())
         return "JACK: " + problem +
                ". To play on JACK, install libjack-jackd2-0 (or PipeWire's "
                "pipewire-jack) and start Wump again.";
     return "JACK: " + problem +
-           ". To play on JACK, start a JACK server (jackd, or with qjackctl) and "
-           "open this window again.";
+           ". To play on JACK, start a JACK server (jackd, or with qjackctl), then choose JACK "
+           "above.";
 }
 
 void PlayerBar::showAudioSettings()

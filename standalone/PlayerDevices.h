@@ -62,6 +62,7 @@ public:
     // Why JACK cannot be used ("no JACK server is running", ...); empty when it can, and on systems
     // without JACK.
     juce::String jackProblem();
+    bool hasJackLibrary() const noexcept { return jackLibraryFound; }
 
     // 44.1 kHz, 48 kHz
     static juce::String kilohertz(double rate);

@@ -162,6 +162,19 @@ TEST(PlayerDevices, PlaysOnJackWhenAServerRuns)
         EXPECT_EQ(bar.playButton.getButtonText(), "Pause");
         ASSERT_TRUE(pumpUntil([&] { return engine.getPosition() > 4800; }));
 
+        // A file that is not audio, opened while this one plays: it plays on, and the line says so.
+        const auto notes = playerrig::folder().getChildFile("notes.txt");
+        notes.replaceWithText("not drums");
+        bar.openFile(notes);
+        ASSERT_TRUE(engine.finishLoading(10000));
+        bar.refresh();
+        EXPECT_EQ(bar.getStatusText(),
+                  "notes.txt: not a WAV, AIFF, FLAC or Ogg Vorbis file that can be decoded" + dot +
+                      "drums-48000-2.wav is still playing");
+        EXPECT_TRUE(engine.isPlaying());
+        const auto before = engine.getPosition();
+        ASSERT_TRUE(pumpUntil([&] { return engine.getPosition() > before; }));
+
         // Again: a pause, which keeps the place.
         EXPECT_TRUE(window.keyPressed(space));
         pumpUntil([] { return false; }, 100);
@@ -177,8 +190,12 @@ TEST(PlayerDevices, PlaysOnJackWhenAServerRuns)
         EXPECT_EQ(engine.getPosition(), 0);
         EXPECT_FALSE(bar.stopButton.isEnabled());
         EXPECT_TRUE(window.keyPressed(space));
-        ASSERT_TRUE(pumpUntil([&] { return engine.getPosition() > 0; }));
-        EXPECT_LT(engine.getPosition(), pausedAt);
+        EXPECT_TRUE(pumpUntil(
+            [&]
+            {
+                const auto at = engine.getPosition();
+                return at > 0 && at < pausedAt;
+            }));
         settingsFile = run.settingsFile;
     }
     const auto remembered = rememberedAfter(settingsFile);
