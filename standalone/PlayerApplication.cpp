@@ -39,15 +39,25 @@ void PlayerApplication::initialise(const juce::String&)
     }
     made.release();
 
-    settings = std::make_unique<PlayerSettings>(PlayerSettings::defaultFile());
-    session = std::make_unique<PlayerSession>(std::move(processor), *settings, PlayerSession::Options{});
-
+    juce::File startWith;
     if (line.file.isNotEmpty())
-        session->open(juce::File::getCurrentWorkingDirectory().getChildFile(line.file));
+        startWith = fileNamed(line.file);
+
+    settings = std::make_unique<PlayerSettings>(PlayerSettings::defaultFile());
+    session =
+        std::make_unique<PlayerSession>(std::move(processor), *settings, PlayerSession::Options{}, startWith);
 
     auto& window = session->getWindow();
-    window.onClose = [this] { systemRequestedQuit(); };
+    window.onQuit = [this] { systemRequestedQuit(); };
     window.setVisible(true);
+}
+
+juce::File PlayerApplication::fileNamed(const juce::String& argument)
+{
+    // A desktop's "Open with" may hand over a URI in place of a path.
+    if (argument.startsWithIgnoreCase("file://"))
+        return juce::URL(argument).getLocalFile();
+    return juce::File::getCurrentWorkingDirectory().getChildFile(argument);
 }
 
 void PlayerApplication::shutdown()
