@@ -2,7 +2,7 @@
 # The packages as a user gets them:
 #   1. lintian on the .deb and its debug symbols: no error, no warning
 #   2. the desktop entry and the AppStream data, as the .deb carries them, through their validators;
-#      the .tar.gz holds the same files
+#      the libraries the binaries open when they run, declared; the .tar.gz holds the same files
 #   3. the .deb and its debug symbols installed with apt, as a user installs them: the demo rendered
 #      by /usr/bin/wump-render, both LV2 plug-ins found by lv2ls, the VST3 in /usr/lib/vst3, each
 #      binary's debug information, the manual pages, the bash completion and the desktop's "Open with"
@@ -89,11 +89,25 @@ EOF
 (cd "$scratch/root/usr" && find . -type f -o -type l | sort) >"$scratch/deb-files"
 tar tzf "$tgz" | sed -n 's|^[^/]*/\(.*[^/]\)$|./\1|p' | sort >"$scratch/tgz-files"
 diff "$scratch/deb-files" "$scratch/tgz-files" || die "the .tar.gz and the .deb hold different files"
+# The libraries a binary opens by name when it runs, which the package's shared-library dependencies
+# cannot see: the field of the control file that must name each, and its package.
+opened_at_run_time="libX11.so.6 Depends libx11-6
+libXext.so.6 Depends libxext6
+libXcursor.so.1 Depends libxcursor1
+libXinerama.so.1 Depends libxinerama1
+libXrandr.so.2 Depends libxrandr2
+libjack.so.0 Recommends libjack-jackd2-0"
 for binary in usr/bin/wump usr/bin/wump-render usr/lib/lv2/Wump.lv2/Wump.so \
     usr/lib/vst3/Wump.vst3/Contents/*-linux/Wump.so; do
     file -L "$scratch/root/"$binary | grep -q ', stripped' || die "$binary is not stripped"
+    while read -r soname field package; do
+        grep -qaF "$soname" "$scratch/root/"$binary || continue
+        ! readelf -d "$scratch/root/"$binary | grep -qF "[$soname]" || die "$binary links $soname, meant to be opened when it runs"
+        dpkg-deb -f "$deb" "$field" | tr ',|' '\n\n' | sed 's/^ *//; s/[ (].*//' | grep -qx "$package" ||
+            die "$binary opens $soname when it runs, and the package's $field does not name $package"
+    done <<<"$opened_at_run_time"
 done
-timed "copyright, desktop entry, AppStream data, .tar.gz"
+timed "copyright, desktop entry, AppStream data, run-time libraries, .tar.gz"
 
 # The machine as files, for before and after: what is new and owned by no package, or what has gone,
 # was left or taken by Wump's install.

@@ -86,4 +86,12 @@ set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/packaging/DebugSymbols.cmake
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libx11-6, libxext6, libxcursor1, libxinerama1, libxrender1, libxrandr2, fontconfig-config")
+# JACK's library, which the Standalone opens when it runs (cmake/Juce.cmake), is recommended: it is
+# small and without it the Audio window's JACK has nothing to open, yet the plug-ins and ALSA need
+# none of it. A JACK server is only suggested: it is the machine's choice (PipeWire's JACK serves as
+# well), and jackd2 brings a debconf question and tools of its own.
+if(WUMP_JACK_INCLUDE_DIR)
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libjack-jackd2-0 | libjack-0.125")
+    set(CPACK_DEBIAN_PACKAGE_SUGGESTS "jackd2 | pipewire-jack")
+endif()
 include(CPack)
