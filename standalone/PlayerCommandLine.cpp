@@ -21,15 +21,16 @@ juce::String PlayerCommandLine::helpText()
     return R"(usage: wump [FILE]
 
 Opens Wump, the one-knob room-mic compressor, in a window of its own: the
-plug-in's editor under a player bar that plays FILE (WAV, AIFF, FLAC or Ogg
-Vorbis; mono or stereo) through it at the file's sample rate. Without FILE it
-opens the file of the last run. Open... (or a file dropped on the window)
-takes another, Audio... chooses the audio device.
+plug-in's editor under a player bar that plays FILE (a path or a file:// URI;
+WAV, AIFF, FLAC or Ogg Vorbis; mono or stereo) through it at the file's sample
+rate. Without FILE it opens the file of the last run. Open... (or a file
+dropped on the window) takes another, Audio... chooses the audio device (on
+Linux JACK or ALSA). Space plays and pauses, Stop returns to the start.
 
   -h, --help     this text
   --version      the version
 
-The file, the knob, bypass, loop, the window's size and the audio device are
-remembered in ~/.config/Wump/Wump.settings.
+The file and its folder, the knob, bypass, loop, the window's size and the
+audio device are remembered in ~/.config/Wump/Wump.settings.
 )";
 }
