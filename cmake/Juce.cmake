@@ -44,6 +44,16 @@ target_compile_definitions(wump_juce
         JUCE_SILENCE_XCODE_15_LINKER_WARNING=1
     INTERFACE
         $<FILTER:$<TARGET_PROPERTY:wump_juce,COMPILE_DEFINITIONS>,EXCLUDE,^JucePlugin_Build_>)
+# JACK beside ALSA on Linux. The framework loads libjack when the program runs, so the build needs
+# only its headers, and a machine without JACK runs every binary all the same.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    find_path(WUMP_JACK_INCLUDE_DIR jack/jack.h)
+    if(NOT WUMP_JACK_INCLUDE_DIR)
+        message(FATAL_ERROR "JACK's headers (jack/jack.h) are missing: install libjack-jackd2-dev")
+    endif()
+    target_compile_definitions(wump_juce PUBLIC JUCE_JACK=1)
+    target_include_directories(wump_juce PRIVATE ${WUMP_JACK_INCLUDE_DIR})
+endif()
 target_include_directories(wump_juce SYSTEM INTERFACE $<TARGET_PROPERTY:wump_juce,INCLUDE_DIRECTORIES>)
 # As the plug-in's binaries hold them: no framework symbol leaves a plug-in to be bound to another copy.
 set_target_properties(wump_juce PROPERTIES

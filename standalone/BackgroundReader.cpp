@@ -15,11 +15,12 @@ BackgroundReader::~BackgroundReader()
     stopThread(4000);
 }
 
-void BackgroundReader::read(const juce::File& file)
+void BackgroundReader::read(const juce::File& file, const juce::File& fallback)
 {
     {
         const juce::ScopedLock sl(lock);
         requested = file;
+        requestedFallback = fallback;
         pending = true;
         finished.reset();
         idle.reset();
@@ -43,6 +44,12 @@ bool BackgroundReader::isBusy() const
     return pending || reading;
 }
 
+bool BackgroundReader::supersededAlready() const
+{
+    const juce::ScopedLock sl(lock);
+    return pending || threadShouldExit();
+}
+
 bool BackgroundReader::waitUntilIdle(int milliseconds) const
 {
     return idle.wait(milliseconds);
@@ -52,12 +59,13 @@ void BackgroundReader::run()
 {
     while (!threadShouldExit())
     {
-        juce::File file;
+        juce::File file, fallback;
         {
             const juce::ScopedLock sl(lock);
             if (pending)
             {
                 file = requested;
+                fallback = requestedFallback;
                 pending = false;
                 reading = true;
             }
@@ -73,7 +81,18 @@ void BackgroundReader::run()
         auto audio = std::make_unique<AudioInput>();
         const auto failure = AudioInput::read(file, formats, *audio);
         if (failure.failed())
+        {
             result->error = failure.message;
+            if (fallback != juce::File() && fallback != file && !supersededAlready())
+            {
+                auto instead = std::make_unique<AudioInput>();
+                if (!AudioInput::read(fallback, formats, *instead).failed())
+                {
+                    result->file = fallback;
+                    result->audio = std::move(instead);
+                }
+            }
+        }
         else
             result->audio = std::move(audio);
 

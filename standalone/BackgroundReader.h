@@ -14,15 +14,17 @@ class BackgroundReader : private juce::Thread
 public:
     struct Result
     {
-        juce::File file;
-        std::unique_ptr<AudioInput> audio; // null when the file was refused
-        juce::String error;                // the one line that says why
+        juce::File file;                   // the file read: the one asked for, or its fallback
+        std::unique_ptr<AudioInput> audio; // null when nothing could be read
+        juce::String error;                // the one line that says why the file asked for was refused
     };
 
     BackgroundReader();
     ~BackgroundReader() override;
 
-    void read(const juce::File& file);
+    // When the file is refused, the fallback (if any) is read in its place; the result then holds
+    // the fallback's audio and the refusal.
+    void read(const juce::File& file, const juce::File& fallback = {});
     // A finished read, if there is one that no newer request has superseded.
     bool take(Result& result);
     bool isBusy() const;
@@ -31,12 +33,13 @@ public:
 
 private:
     void run() override;
+    bool supersededAlready() const;
 
     juce::AudioFormatManager formats;
     mutable juce::CriticalSection lock;
     juce::WaitableEvent wake;
     mutable juce::WaitableEvent idle{true};
-    juce::File requested;
+    juce::File requested, requestedFallback;
     bool pending = false, reading = false;
     std::unique_ptr<Result> finished;
 

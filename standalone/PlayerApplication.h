@@ -8,7 +8,8 @@
 #include <memory>
 
 // The Standalone: the player's window around the plug-in, in place of the framework's own. A file
-// named on the command line opens in place of the one remembered.
+// named on the command line (a path, or a file:// URI from a desktop's "Open with") opens in place
+// of the one remembered.
 class PlayerApplication : public juce::JUCEApplication
 {
 public:
@@ -24,6 +25,8 @@ public:
     void anotherInstanceStarted(const juce::String&) override {}
 
 private:
+    static juce::File fileNamed(const juce::String& argument);
+
     std::unique_ptr<PlayerSettings> settings;
     std::unique_ptr<PlayerSession> session;
 };

@@ -1,17 +1,19 @@
 #include "standalone/PlayerBar.h"
 
+#include "standalone/PlayerDevices.h"
 #include "standalone/PlayerEngine.h"
 
 #include "kw/look/Fonts.h"
 #include "kw/look/Palette.h"
-
-#include <juce_audio_utils/juce_audio_utils.h>
 
 namespace
 {
 constexpr int refreshHz = 30;
 constexpr int margin = 4;
 constexpr int rowHeight = 28;
+constexpr int timeWidth = 100;
+const juce::String dot(juce::CharPointer_UTF8(" \xc2\xb7 "));
+const juce::String ellipsis(juce::CharPointer_UTF8("\xe2\x80\xa6"));
 
 juce::String clock(double seconds)
 {
@@ -22,30 +24,49 @@ juce::String clock(double seconds)
     return juce::String(minutes) + ":" + juce::String(rest / 10).paddedLeft('0', 2) + "." +
            juce::String(rest % 10);
 }
-
-juce::String kilohertz(double rate)
-{
-    const double k = rate / 1000.0;
-    return juce::String(k, std::abs(k - std::round(k)) < 0.05 ? 0 : 1) + " kHz";
-}
 } // namespace
 
-PlayerBar::PlayerBar(PlayerEngine& e, juce::AudioDeviceManager& d) : engine(e), devices(d)
+//==============================================================================
+PlayerBar::AudioPanel::AudioPanel(juce::AudioDeviceManager& devices, const juce::String& text)
+    : selector(devices, 0, 2, 1, 2, false, false, true, false)
+{
+    addAndMakeVisible(selector);
+    note.setText(text, juce::dontSendNotification);
+    note.setFont(kw::plainFont(13.0f));
+    note.setColour(juce::Label::textColourId, juce::Colour(kw::palette::dimInk));
+    note.setJustificationType(juce::Justification::topLeft);
+    // Wrapped, never squeezed.
+    note.setMinimumHorizontalScale(1.0f);
+    addAndMakeVisible(note);
+    setSize(500, text.isEmpty() ? 360 : 410);
+}
+
+void PlayerBar::AudioPanel::resized()
+{
+    auto area = getLocalBounds();
+    if (note.getText().isNotEmpty())
+        note.setBounds(area.removeFromBottom(50).reduced(12, 4));
+    selector.setBounds(area);
+}
+
+//==============================================================================
+PlayerBar::PlayerBar(PlayerEngine& e, PlayerDevices& d) : engine(e), devices(d)
 {
     setLookAndFeel(&look);
-    for (juce::Component* c :
-         std::initializer_list<juce::Component*>{&openButton, &playButton, &loopButton, &position,
-                                                 &bypassButton, &liveButton, &audioButton, &time, &status})
+    for (juce::Component* c : std::initializer_list<juce::Component*>{
+             &openButton, &playButton, &stopButton, &loopButton, &position, &bypassButton, &liveButton,
+             &audioButton, &time, &status})
     {
-        // The space bar belongs to Play/Stop, whatever was clicked last.
+        // The space bar belongs to Play, whatever was clicked last.
         c->setWantsKeyboardFocus(false);
         addAndMakeVisible(c);
     }
 
     openButton.setTooltip("Open a drum recording: WAV, AIFF, FLAC or Ogg Vorbis. Or drop one on the window.");
     openButton.onClick = [this] { chooseFile(); };
-    playButton.setTooltip("Play or stop (space bar)");
     playButton.onClick = [this] { togglePlay(); };
+    stopButton.setTooltip("Stop, and go back to the start");
+    stopButton.onClick = [this] { stop(); };
     loopButton.setTooltip("Play the recording round and round");
     loopButton.onClick = [this] { engine.setLooping(loopButton.getToggleState()); };
     bypassButton.setTooltip("Hear the recording without Wump. Wump holds the loudness steady at every "
@@ -75,9 +96,6 @@ PlayerBar::PlayerBar(PlayerEngine& e, juce::AudioDeviceManager& d) : engine(e), 
     time.setFont(kw::plainFont(13.0f));
     time.setJustificationType(juce::Justification::centredRight);
     time.setColour(juce::Label::textColourId, juce::Colour(kw::palette::dimInk));
-    status.setFont(kw::plainFont(13.0f));
-    status.setJustificationType(juce::Justification::centredLeft);
-    status.setMinimumHorizontalScale(1.0f);
 
     refresh();
     startTimerHz(refreshHz);
@@ -93,32 +111,71 @@ PlayerBar::~PlayerBar()
 
 void PlayerBar::togglePlay()
 {
-    if (!engine.hasFile())
+    if (!engine.hasFile() || !devices.isRunning())
         return;
     engine.setPlaying(!engine.isPlaying());
+    transportActed();
+}
+
+void PlayerBar::stop()
+{
+    if (!engine.hasFile())
+        return;
+    engine.stop();
+    transportActed();
+}
+
+void PlayerBar::transportActed()
+{
+    // The user has moved on from whatever the line said.
+    notice.clear();
+    showingRefusal = false;
     refresh();
 }
 
-void PlayerBar::openFile(const juce::File& file)
+void PlayerBar::openFile(const juce::File& file, const juce::File& fallback)
 {
     requested = file;
-    engine.open(file);
-    lineShowsFile = true;
+    engine.open(file, fallback);
+    notice.clear();
     refresh();
+}
+
+juce::File PlayerBar::chooserFolder() const
+{
+    if (lastFolder.isDirectory())
+        return lastFolder;
+    return juce::File::getSpecialLocation(juce::File::userHomeDirectory);
 }
 
 void PlayerBar::chooseFile()
 {
-    const auto start = engine.hasFile() ? engine.getFile().getParentDirectory()
-                                        : juce::File::getSpecialLocation(juce::File::userMusicDirectory);
-    chooser = std::make_unique<juce::FileChooser>("Open a drum recording", start,
+    chooser = std::make_unique<juce::FileChooser>("Open a drum recording", chooserFolder(),
                                                   "*.wav;*.wave;*.aif;*.aiff;*.aifc;*.flac;*.ogg");
     chooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                          [safe = juce::Component::SafePointer<PlayerBar>(this)](const juce::FileChooser& fc)
                          {
-                             if (safe != nullptr && fc.getResult() != juce::File())
-                                 safe->openFile(fc.getResult());
+                             const auto chosen = fc.getResult();
+                             if (safe == nullptr || chosen == juce::File())
+                                 return;
+                             // Where the user went, even when the file there is refused.
+                             safe->lastFolder = chosen.getParentDirectory();
+                             safe->openFile(chosen);
                          });
+}
+
+juce::String PlayerBar::jackNote()
+{
+    const auto problem = devices.jackProblem();
+    if (problem.isEmpty())
+        return {};
+    if (!devices.hasJackLibrary())
+        return "JACK: " + problem +
+               ". To play on JACK, install libjack-jackd2-0 (or PipeWire's "
+               "pipewire-jack) and start Wump again.";
+    return "JACK: " + problem +
+           ". To play on JACK, start a JACK server (jackd, or with qjackctl), then choose JACK "
+           "above.";
 }
 
 void PlayerBar::showAudioSettings()
@@ -128,11 +185,8 @@ void PlayerBar::showAudioSettings()
         audioDialog->toFront(true);
         return;
     }
-    auto selector =
-        std::make_unique<juce::AudioDeviceSelectorComponent>(devices, 0, 2, 1, 2, false, false, true, false);
-    selector->setSize(500, 360);
     juce::DialogWindow::LaunchOptions options;
-    options.content.setOwned(selector.release());
+    options.content.setOwned(new AudioPanel(devices, jackNote()));
     options.dialogTitle = "Audio device";
     options.dialogBackgroundColour = juce::Colour(kw::palette::background);
     options.escapeKeyTriggersCloseButton = true;
@@ -142,10 +196,18 @@ void PlayerBar::showAudioSettings()
     audioDialog = options.launchAsync();
 }
 
-void PlayerBar::showDeviceProblem(const juce::String& problem)
+void PlayerBar::showNotice(const juce::String& text, bool warning)
+{
+    notice = text;
+    noticeIsWarning = warning;
+    showingRefusal = false;
+    refresh();
+}
+
+void PlayerBar::setDeviceProblem(const juce::String& problem)
 {
     deviceProblem = problem;
-    showLine(problem, true);
+    refresh();
 }
 
 void PlayerBar::liveInputClicked()
@@ -154,25 +216,16 @@ void PlayerBar::liveInputClicked()
     engine.setLiveInput(on);
     if (!on)
     {
-        lineShowsFile = true;
+        notice.clear();
         refresh();
         return;
     }
     const auto* device = devices.getCurrentAudioDevice();
     if (device == nullptr || device->getActiveInputChannels().countNumberOfSetBits() == 0)
-        showLine("Live input is on, but the audio device gives no input: choose one under Audio.", true);
+        showNotice("Live input is on, but the audio device gives no input: choose one under Audio.", true);
     else
-        showLine("Live input is on: use headphones, or the speakers will feed back into the microphones.",
-                 true);
-}
-
-void PlayerBar::showLine(const juce::String& text, bool warning)
-{
-    lineShowsFile = false;
-    status.setText(text, juce::dontSendNotification);
-    status.setTooltip(text);
-    status.setColour(juce::Label::textColourId,
-                     juce::Colour(warning ? kw::palette::amber : kw::palette::ink));
+        showNotice("Live input is on: use headphones, or the speakers will feed back into the microphones.",
+                   true);
 }
 
 juce::String PlayerBar::shortened(const juce::String& message) const
@@ -184,20 +237,26 @@ juce::String PlayerBar::shortened(const juce::String& message) const
     return message;
 }
 
-juce::String PlayerBar::describeFile() const
+juce::String PlayerBar::fileLine() const
 {
-    if (engine.isLoading())
-        return juce::String(juce::CharPointer_UTF8("Reading ")) + requested.getFileName() +
-               juce::String(juce::CharPointer_UTF8("\xe2\x80\xa6"));
     if (!engine.hasFile())
-        return "Open a drum recording (WAV, AIFF, FLAC or Ogg Vorbis), or drop one on the window.";
-
+        return "Open a drum recording, or drop one on the window.";
     const double fileRate = engine.getFileSampleRate();
     const double deviceRate = engine.getDeviceSampleRate();
-    juce::String text = engine.getFile().getFileName() + juce::String(juce::CharPointer_UTF8("  \xc2\xb7  "));
-    text << (engine.getFileChannels() == 1 ? "mono, on both sides" : "stereo") << ", " << kilohertz(fileRate);
+    juce::String text = engine.getFile().getFileName() + dot;
+    text << (engine.getFileChannels() == 1 ? "mono, on both sides" : "stereo") << ", "
+         << PlayerDevices::kilohertz(fileRate);
     if (deviceRate > 0.0 && std::abs(deviceRate - fileRate) > 1.0e-6)
-        text << ", played at " << kilohertz(deviceRate);
+        text << ", played at " << PlayerDevices::kilohertz(deviceRate);
+    return text;
+}
+
+juce::String PlayerBar::refusalLine() const
+{
+    auto text = shortened(engine.getError());
+    if (engine.hasFile())
+        text << dot << engine.getFile().getFileName()
+             << (engine.isPlaying() && devices.isRunning() ? " is still playing" : " is still loaded");
     return text;
 }
 
@@ -207,29 +266,47 @@ void PlayerBar::refresh()
     if (engine.getReadsFinished() != readsShown)
     {
         readsShown = engine.getReadsFinished();
-        if (engine.getError().isNotEmpty())
-            showLine(shortened(engine.getError()), true);
-        else
-            lineShowsFile = true;
+        showingRefusal = engine.getError().isNotEmpty();
+        // A refusal is news; a file that simply loaded leaves a notice standing.
+        if (showingRefusal)
+            notice.clear();
     }
-    if (lineShowsFile)
+    if (engine.getFilesInstalled() != installsShown)
     {
-        auto text = describeFile();
-        // Until a device opens, the line keeps saying why nothing can be heard.
-        const bool silent = deviceProblem.isNotEmpty() && devices.getCurrentAudioDevice() == nullptr;
-        if (silent)
-            text << juce::String(juce::CharPointer_UTF8("  \xc2\xb7  ")) << deviceProblem;
-        status.setText(text, juce::dontSendNotification);
-        status.setTooltip(engine.hasFile() ? engine.getFile().getFullPathName() : juce::String());
-        status.setColour(juce::Label::textColourId,
-                         juce::Colour(silent ? kw::palette::amber : kw::palette::ink));
+        installsShown = engine.getFilesInstalled();
+        if (!showingRefusal)
+            lastFolder = engine.getFile().getParentDirectory();
+        if (onFileLoaded)
+            onFileLoaded();
+    }
+
+    const bool running = devices.isRunning();
+    const auto fileName = engine.hasFile() ? engine.getFile().getFileName() : juce::String();
+    if (engine.isLoading())
+        status.show("Reading " + requested.getFileName() + ellipsis, {requested.getFileName()},
+                    juce::Colour(kw::palette::ink));
+    else if (notice.isNotEmpty())
+        status.show(notice, {}, juce::Colour(noticeIsWarning ? kw::palette::amber : kw::palette::ink));
+    else if (showingRefusal)
+        status.show(refusalLine(), {requested.getFileName(), fileName}, juce::Colour(kw::palette::amber),
+                    requested.getFullPathName());
+    else
+    {
+        // Until a device runs, the line keeps saying why nothing can be heard.
+        auto text = fileLine();
+        if (!running)
+            text << dot << deviceProblem;
+        status.show(text, {fileName}, juce::Colour(running ? kw::palette::ink : kw::palette::amber),
+                    engine.hasFile() ? engine.getFile().getFullPathName() : juce::String());
     }
 
     const bool hasFile = engine.hasFile();
-    const bool playing = engine.isPlaying() && hasFile;
-    playButton.setButtonText(playing ? "Stop" : "Play");
+    const bool playing = engine.isPlaying() && hasFile && running;
+    playButton.setButtonText(playing ? "Pause" : "Play");
     playButton.setToggleState(playing, juce::dontSendNotification);
-    playButton.setEnabled(hasFile);
+    playButton.setEnabled(hasFile && running);
+    playButton.setTooltip(running ? "Play or pause (space bar)" : "No audio device: choose one under Audio");
+    stopButton.setEnabled(hasFile && (engine.isPlaying() || engine.getPosition() > 0));
     position.setEnabled(hasFile);
     loopButton.setToggleState(engine.isLooping(), juce::dontSendNotification);
     bypassButton.setToggleState(engine.isBypassed(), juce::dontSendNotification);
@@ -264,7 +341,8 @@ void PlayerBar::resized()
     const auto place = [&row](juce::Component& c, int width)
     { c.setBounds(row.removeFromLeft(width).reduced(2, 0)); };
     place(openButton, 66);
-    place(playButton, 58);
+    place(playButton, 60);
+    place(stopButton, 52);
     place(loopButton, 56);
     const auto right = [&row](juce::Component& c, int width)
     { c.setBounds(row.removeFromRight(width).reduced(2, 0)); };
@@ -274,7 +352,7 @@ void PlayerBar::resized()
     position.setBounds(row.reduced(4, 3));
 
     area.removeFromTop(2);
-    auto line = area;
-    time.setBounds(line.removeFromRight(110));
-    status.setBounds(line);
+    auto line = area.removeFromTop(StatusLine::preferredHeight);
+    time.setBounds(line.removeFromRight(timeWidth));
+    status.setBounds(line.withTrimmedLeft(2));
 }

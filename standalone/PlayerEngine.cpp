@@ -85,9 +85,10 @@ PlayerEngine::PlayerEngine(juce::AudioProcessor& p) : processor(p)
 
 PlayerEngine::~PlayerEngine() = default;
 
-void PlayerEngine::open(const juce::File& f)
+void PlayerEngine::open(const juce::File& f, const juce::File& fallback)
 {
-    reader.read(f);
+    // The fallback stands in only for nothing at all.
+    reader.read(f, audio == nullptr ? fallback : juce::File());
 }
 
 bool PlayerEngine::update()
@@ -139,6 +140,12 @@ void PlayerEngine::setPlaying(bool shouldPlay)
     playRequested.store(shouldPlay);
 }
 
+void PlayerEngine::stop()
+{
+    setPlaying(false);
+    setPosition(0);
+}
+
 void PlayerEngine::setPosition(int64_t frame) noexcept
 {
     seekRequest.store(std::max<int64_t>(0, frame));
@@ -153,12 +160,9 @@ int64_t PlayerEngine::getPosition() const noexcept
 void PlayerEngine::install(BackgroundReader::Result& result)
 {
     ++readsFinished;
+    error = result.error;
     if (result.audio == nullptr)
-    {
-        // What plays now goes on playing.
-        error = result.error;
-        return;
-    }
+        return; // what plays now goes on playing
 
     std::unique_ptr<AudioInput> old;
     {
@@ -174,7 +178,7 @@ void PlayerEngine::install(BackgroundReader::Result& result)
         reconfigure();
     }
     file = result.file;
-    error = {};
+    ++filesInstalled;
     // The old recording is freed here, on the message thread.
 }
 

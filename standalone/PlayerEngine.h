@@ -22,7 +22,8 @@ public:
     ~PlayerEngine() override;
 
     // Message thread. Reading happens in the background; update() installs what has been read.
-    void open(const juce::File& file);
+    // A refused file leaves what plays playing, or, with nothing loaded yet, loads the fallback.
+    void open(const juce::File& file, const juce::File& fallback = {});
     // Installs a finished read or records its refusal; true when something changed.
     bool update();
     bool isLoading() const { return reader.isBusy(); }
@@ -33,6 +34,8 @@ public:
     juce::String getError() const { return error; } // the last refusal, until the next file plays
     // Counts the reads that have finished, taken or refused, so that a display sees each one.
     int getReadsFinished() const { return readsFinished; }
+    // Counts the files taken in, the fallback of a refused one included.
+    int getFilesInstalled() const { return filesInstalled; }
     bool hasFile() const { return audio != nullptr; }
     double getFileSampleRate() const;
     int getFileChannels() const;
@@ -42,6 +45,8 @@ public:
     // afresh, with the knob where it is now, as a render starts.
     void setPlaying(bool shouldPlay);
     bool isPlaying() const noexcept { return playRequested.load(); }
+    // Stops, and goes back to the top of the file, so that the next start is a fresh one.
+    void stop();
     void setLooping(bool shouldLoop) noexcept { looping.store(shouldLoop); }
     bool isLooping() const noexcept { return looping.load(); }
     void setBypassed(bool shouldBypass) noexcept { bypassed.store(shouldBypass); }
@@ -121,7 +126,7 @@ private:
     // Message thread.
     juce::File file;
     juce::String error;
-    int readsFinished = 0;
+    int readsFinished = 0, filesInstalled = 0;
 
     // Rebuilt only while the audio thread is parked.
     std::unique_ptr<AudioInput> audio;

@@ -7,6 +7,7 @@
 namespace
 {
 const char* const recordingKey = "recording";
+const char* const folderKey = "lastFolder";
 const char* const knobKey = "knob";
 const char* const bypassKey = "bypass";
 const char* const loopKey = "loop";
@@ -50,6 +51,17 @@ juce::File PlayerSettings::getRecording() const
 void PlayerSettings::setRecording(const juce::File& f)
 {
     properties.setValue(recordingKey, f == juce::File() ? juce::String() : f.getFullPathName());
+}
+
+juce::File PlayerSettings::getLastFolder() const
+{
+    const auto path = properties.getValue(folderKey);
+    return juce::File::isAbsolutePath(path) ? juce::File(path) : juce::File();
+}
+
+void PlayerSettings::setLastFolder(const juce::File& f)
+{
+    properties.setValue(folderKey, f == juce::File() ? juce::String() : f.getFullPathName());
 }
 
 float PlayerSettings::getKnob(float fallback) const

@@ -6,8 +6,8 @@
 #include <memory>
 
 // What the player remembers between runs, in one file of the user's settings folder: the recording,
-// the knob, bypass, loop, the editor's size and the audio device. Missing or unreadable values read
-// as the defaults.
+// the folder the file chooser opens in, the knob, bypass, loop, the editor's size and the audio device.
+// Missing or unreadable values read as the defaults.
 class PlayerSettings
 {
 public:
@@ -18,6 +18,9 @@ public:
 
     juce::File getRecording() const;
     void setRecording(const juce::File&);
+    // The folder the file chooser opens in.
+    juce::File getLastFolder() const;
+    void setLastFolder(const juce::File&);
     float getKnob(float fallback) const;
     void setKnob(float value);
     bool getBypass() const;

@@ -2,8 +2,8 @@
 
 #include "kw/look/Palette.h"
 
-PlayerWindow::PlayerWindow(juce::AudioProcessor& processor, PlayerEngine& engine,
-                           juce::AudioDeviceManager& devices, bool onDesktop)
+PlayerWindow::PlayerWindow(juce::AudioProcessor& processor, PlayerEngine& engine, PlayerDevices& devices,
+                           bool onDesktop)
     : juce::DocumentWindow(processor.getName(), juce::Colour(kw::palette::background),
                            juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton,
                            onDesktop),
@@ -34,8 +34,8 @@ void PlayerWindow::setEditorSize(int width, int height)
 
 void PlayerWindow::closeButtonPressed()
 {
-    if (onClose)
-        onClose();
+    if (onQuit)
+        onQuit();
 }
 
 bool PlayerWindow::keyPressed(const juce::KeyPress& key)
@@ -43,6 +43,13 @@ bool PlayerWindow::keyPressed(const juce::KeyPress& key)
     if (key == juce::KeyPress::spaceKey)
     {
         bar.togglePlay();
+        return true;
+    }
+    const auto mods = key.getModifiers();
+    if (mods.isCommandDown() && !mods.isAltDown() &&
+        juce::CharacterFunctions::toLowerCase((juce::juce_wchar) key.getKeyCode()) == 'q')
+    {
+        closeButtonPressed();
         return true;
     }
     return juce::DocumentWindow::keyPressed(key);

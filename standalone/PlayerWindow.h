@@ -8,16 +8,18 @@
 #include <functional>
 #include <memory>
 
+class PlayerDevices;
 class PlayerEngine;
 
 // The application's window: the player's bar above the plug-in's own editor. A file dropped anywhere
-// on it opens, and the space bar plays and stops wherever the keyboard focus is.
+// on it opens, the space bar plays and pauses wherever the keyboard focus is, and Ctrl+Q (Cmd+Q)
+// quits as the close button does.
 class PlayerWindow : public juce::DocumentWindow
 {
 public:
     // Off the desktop it is a component tree alone, for tests: outside an application the framework
     // leaves X errors to the default handler, which ends the process on harmless ones.
-    PlayerWindow(juce::AudioProcessor& processor, PlayerEngine& engine, juce::AudioDeviceManager& devices,
+    PlayerWindow(juce::AudioProcessor& processor, PlayerEngine& engine, PlayerDevices& devices,
                  bool onDesktop = true);
     ~PlayerWindow() override;
 
@@ -26,7 +28,8 @@ public:
     // Sized within the editor's own limits; the window follows.
     void setEditorSize(int width, int height);
 
-    std::function<void()> onClose;
+    // The user asked to quit: the close button, or Ctrl+Q (Cmd+Q on macOS).
+    std::function<void()> onQuit;
 
     void closeButtonPressed() override;
     bool keyPressed(const juce::KeyPress&) override;

@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+#include <sched.h>
+
 namespace
 {
 constexpr double rate = 48000.0;
@@ -333,4 +335,37 @@ TEST_F(RenderLoudness, TheSweepTableAgreesWithItself)
         EXPECT_EQ(spread.within, spread.lu <= 1.0) << r.out;
     }
     EXPECT_TRUE(rig.file("fresh.png").existsAsFile());
+}
+
+TEST_F(RenderLoudness, TheSweepRunsOnTheCoresItMayUse)
+{
+    // One thread for each core the process is given, up to one for each of the eleven renders; and
+    // the table does not depend on how many there were.
+    rig.writeAudio("short.wav", rig.demoSlice(1.0));
+    cpu_set_t mine;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(mine), &mine), 0);
+    std::vector<int> allowed;
+    for (size_t cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &mine))
+            allowed.push_back((int) cpu);
+
+    std::vector<juce::StringArray> firstRows;
+    for (const size_t cores : {(size_t) 1, (size_t) 3, (size_t) 12, allowed.size()})
+    {
+        if (cores > allowed.size())
+            continue;
+        SCOPED_TRACE(juce::String((int) cores) + " cores");
+        const auto r = rig.run({"short.wav", "--sweep"}, {allowed.begin(), allowed.begin() + (long) cores});
+        ASSERT_EQ(r.code, 0) << r.err;
+        const int threads = std::min((int) cores, 11);
+        EXPECT_TRUE(r.out.contains("x real time on " + juce::String(threads) +
+                                   (threads == 1 ? " thread\n" : " threads\n")))
+            << r.out;
+        const auto rows = sweepRows(r.out);
+        ASSERT_EQ(rows.size(), 11u) << r.out;
+        if (firstRows.empty())
+            firstRows = rows;
+        else
+            EXPECT_EQ(rows, firstRows);
+    }
 }

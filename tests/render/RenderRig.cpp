@@ -3,6 +3,7 @@
 #include "plugin/WumpProcessor.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,7 +21,7 @@ RenderRig::~RenderRig()
     dir.deleteRecursively();
 }
 
-pid_t RenderRig::start(const juce::StringArray& args) const
+pid_t RenderRig::start(const juce::StringArray& args, const std::vector<int>& processors) const
 {
     std::vector<std::string> storage{WUMP_RENDER_PATH};
     for (const auto& a : args)
@@ -44,6 +45,15 @@ pid_t RenderRig::start(const juce::StringArray& args) const
         ::dup2(err, STDERR_FILENO);
         if (::chdir(where.c_str()) != 0)
             ::_exit(99);
+        if (!processors.empty())
+        {
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            for (int p : processors)
+                CPU_SET((size_t) p, &set);
+            if (::sched_setaffinity(0, sizeof(set), &set) != 0)
+                ::_exit(97);
+        }
         ::execv(argv[0], argv.data());
         ::_exit(98);
     }
@@ -60,10 +70,10 @@ int RenderRig::wait(pid_t pid)
     return WIFSIGNALED(status) ? 1000 + WTERMSIG(status) : -1;
 }
 
-RenderRig::Run RenderRig::run(const juce::StringArray& args) const
+RenderRig::Run RenderRig::run(const juce::StringArray& args, const std::vector<int>& processors) const
 {
     Run r;
-    r.code = wait(start(args));
+    r.code = wait(start(args, processors));
     const auto base = dir.getParentDirectory();
     r.out = base.getChildFile(dir.getFileName() + ".out").loadFileAsString();
     r.err = base.getChildFile(dir.getFileName() + ".err").loadFileAsString();

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <vector>
 #include <sys/types.h>
 
 // Runs the built wump-render in a scratch folder and reads back what it wrote.
@@ -22,9 +23,10 @@ public:
     const juce::File& folder() const noexcept { return dir; }
     juce::File file(const juce::String& name) const { return dir.getChildFile(name); }
 
-    Run run(const juce::StringArray& args) const;
+    // With processors listed, the program may run on those alone, as under taskset.
+    Run run(const juce::StringArray& args, const std::vector<int>& processors = {}) const;
     // Starts the program without waiting; returns its pid.
-    pid_t start(const juce::StringArray& args) const;
+    pid_t start(const juce::StringArray& args, const std::vector<int>& processors = {}) const;
     static int wait(pid_t pid);
 
     // Every file in the folder (hidden ones too) with its contents, to see what a run changed.

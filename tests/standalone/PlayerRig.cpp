@@ -6,6 +6,12 @@
 
 #include <unistd.h>
 
+namespace juce
+{
+// The platform's message dispatch, as the framework's own plug-in wrappers use it.
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace playerrig
 {
 namespace
@@ -36,6 +42,13 @@ juce::File writeWav(const juce::String& name, const juce::AudioBuffer<float>& au
     if (writer != nullptr)
         writer->writeFromAudioSampleBuffer(audio, 0, audio.getNumSamples());
     return file;
+}
+
+void pumpMessages()
+{
+    for (int i = 0; i < 64 && juce::dispatchNextMessageOnSystemQueue(true); ++i)
+    {
+    }
 }
 
 bool load(PlayerEngine& engine, const juce::File& file)

@@ -16,6 +16,9 @@ juce::File folder();
 juce::File writeWav(const juce::String& name, const juce::AudioBuffer<float>& audio, double sampleRate,
                     int bits = 32);
 
+// Dispatches the messages waiting for the message thread (a device's change messages among them).
+void pumpMessages();
+
 // Waits for the engine's reader and installs what it read; false if nothing came in time.
 bool load(PlayerEngine& engine, const juce::File& file);
 

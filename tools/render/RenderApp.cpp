@@ -1,5 +1,6 @@
 #include "tools/render/RenderApp.h"
 
+#include "base/UsableCores.h"
 #include "io/AudioOutput.h"
 #include "plugin/WumpState.h"
 #include "tools/render/DemoDrums.h"
@@ -22,8 +23,6 @@
 
 namespace
 {
-constexpr int maxSweepThreads = 4;
-
 void printOut(const juce::String& text)
 {
     std::fputs(text.toRawUTF8(), stdout);
@@ -244,7 +243,8 @@ RenderFailure RenderApp::renderSweep()
     settings.keepLatency = false;
 
     const auto measured = LoudnessMeter::measure(input.buffer, input.sampleRate);
-    // The eleven renders are independent (each its own processor), so they share the cores.
+    // The eleven renders are independent (each its own processor), so they share the cores this
+    // process may use, one render to a thread.
     constexpr int steps = 11;
     std::vector<RenderReport::SweepPoint> points((size_t) steps);
     std::vector<double> processedSeconds((size_t) steps, 0.0);
@@ -268,7 +268,7 @@ RenderFailure RenderApp::renderSweep()
         }
     };
     const auto startTicks = juce::Time::getHighResolutionTicks();
-    const int workers = juce::jlimit(1, maxSweepThreads, (int) std::thread::hardware_concurrency());
+    const int workers = juce::jlimit(1, steps, base::usableCores());
     std::vector<std::thread> threads;
     for (int t = 0; t < workers; ++t)
         threads.emplace_back(work);
@@ -310,7 +310,7 @@ RenderFailure RenderApp::renderSweep()
     auto table = RenderReport::sweepTable(title, measured, points);
     if (!options.quiet)
         table << "  speed " << juce::String(juce::roundToInt(wall > 0.0 ? processed / wall : 0.0))
-              << "x real time\n"
+              << "x real time on " << workers << (workers == 1 ? " thread\n" : " threads\n")
               << wroteLine({options.plot});
     printOut(table);
     return RenderFailure::none();
